@@ -1,0 +1,48 @@
+#include "core/device/network_info_service.h"
+
+#include "core/network/http_client.h"
+
+const Provider<QString> ipAddressProvider{"ipAddressProvider", [](ProviderContainer &) -> std::shared_ptr<QString> {
+    throw NotImplementedError("Az ipAddressProvider-t a main()-ben override-olni kell.");
+}};
+
+NetworkInfoService::NetworkInfoService()
+    : NetworkInfoService(QStringLiteral(MEROVANE_IP_ECHO_JSON_URL), QStringLiteral(MEROVANE_IP_ECHO_TEXT_URL),
+                         std::chrono::seconds(8))
+{
+}
+
+NetworkInfoService::NetworkInfoService(QString jsonServiceUrl, QString textServiceUrl, std::chrono::milliseconds timeout)
+    : _jsonServiceUrl(std::move(jsonServiceUrl)),
+      _textServiceUrl(std::move(textServiceUrl)),
+      _client(std::make_unique<HttpClient>(HttpClientConfig{QString(), timeout, timeout, {}}))
+{
+}
+
+NetworkInfoService::~NetworkInfoService() = default;
+
+QCoro::Task<QString> NetworkInfoService::fetchPublicIp()
+{
+    try {
+        HttpRequest request{"GET", _jsonServiceUrl, {}, std::nullopt, {}, {}};
+        request.query.addQueryItem(QStringLiteral("format"), QStringLiteral("json"));
+        const HttpResponse response = co_await _client->send(request);
+        if (response.data && response.data->is_object()) {
+            const auto ip = response.data->find("ip");
+            if (ip != response.data->end() && ip->is_string())
+                co_return json::toQString(ip->get<std::string>());
+        }
+    } catch (...) {
+    }
+
+    try {
+        const HttpResponse response = co_await _client->get(_textServiceUrl);
+        if (response.data) {
+            const QString text = json::textForm(*response.data).trimmed();
+            if (!text.isEmpty())
+                co_return text;
+        }
+    } catch (...) {
+    }
+    co_return QStringLiteral("0.0.0.0");
+}

@@ -1,0 +1,240 @@
+#include "core/network/http_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace {
+
+bool isJsonContentType(const QByteArray &contentType)
+{
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    return type == "application/json" || type.endsWith("+json") || type == "text/json";
+}
+
+HttpErrorKind classify(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::TimeoutError:
+        return HttpErrorKind::connectionTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpErrorKind::badCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return HttpErrorKind::cancelled;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpErrorKind::connectionError;
+    default:
+        return HttpErrorKind::unknown;
+    }
+}
+
+const char *kindName(HttpErrorKind kind)
+{
+    switch (kind) {
+    case HttpErrorKind::connectionTimeout: return "connection timeout";
+    case HttpErrorKind::sendTimeout: return "send timeout";
+    case HttpErrorKind::receiveTimeout: return "receive timeout";
+    case HttpErrorKind::badCertificate: return "bad certificate";
+    case HttpErrorKind::badResponse: return "bad response";
+    case HttpErrorKind::cancelled: return "cancelled";
+    case HttpErrorKind::connectionError: return "connection error";
+    case HttpErrorKind::unknown: return "unknown";
+    }
+    return "unknown";
+}
+
+// Deletes a reply through the event loop once the request is done with it.
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+} // namespace
+
+void HttpRequest::setHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    headers.append({name, value});
+}
+
+bool HttpRequest::hasHeader(const QByteArray &name) const
+{
+    for (const auto &header : headers)
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+HttpError::HttpError(HttpErrorKind kind, HttpRequest request, std::optional<HttpResponse> response, QString detail)
+    : kind(kind), request(std::move(request)), response(std::move(response))
+{
+    // Never the body or the headers: they may hold a token or a password.
+    _what = QByteArray(kindName(kind)) + ": " + this->request.method + ' ' + this->request.path.toUtf8();
+    if (this->response)
+        _what += " (status " + QByteArray::number(this->response->statusCode) + ')';
+    if (!detail.isEmpty())
+        _what += " - " + detail.toUtf8();
+}
+
+HttpClient::HttpClient(HttpClientConfig config, QObject *parent)
+    : QObject(parent), _config(std::move(config)), _network(new QNetworkAccessManager(this))
+{
+    _network->setAutoDeleteReplies(false);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
+{
+    _interceptors.append(std::move(interceptor));
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString path, QVariantMap extra)
+{
+    co_return co_await send({"GET", path, {}, std::nullopt, {}, extra});
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QString path, std::optional<Json> body, QVariantMap extra)
+{
+    co_return co_await send({"POST", path, {}, std::move(body), {}, extra});
+}
+
+QCoro::Task<HttpResponse> HttpClient::patch(QString path, std::optional<Json> body, QVariantMap extra)
+{
+    co_return co_await send({"PATCH", path, {}, std::move(body), {}, extra});
+}
+
+QCoro::Task<HttpResponse> HttpClient::deleteResource(QString path, QVariantMap extra)
+{
+    co_return co_await send({"DELETE", path, {}, std::nullopt, {}, extra});
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    // Default headers come first, in their order; interceptors may add or replace.
+    HttpHeaders headers = _config.defaultHeaders;
+    for (const auto &h : request.headers)
+        headers.append(h);
+    request.headers = headers;
+    for (const auto &interceptor : _interceptors)
+        co_await interceptor->onRequest(request);
+
+    std::optional<HttpError> failure;
+    try {
+        co_return co_await transfer(request);
+    } catch (const HttpError &error) {
+        failure = error;
+    }
+    for (const auto &interceptor : _interceptors)
+        co_await interceptor->onError(*failure);
+    throw *failure;
+}
+
+QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
+{
+    QUrl url = _config.baseUrl.isEmpty() ? QUrl(request.path)
+                                         : QUrl(_config.baseUrl + request.path);
+    if (!request.query.isEmpty())
+        url.setQuery(request.query);
+    // Paths arrive percent-encoded already (a session id is one encoded segment).
+    if (!_config.baseUrl.isEmpty())
+        url = QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+
+    QNetworkRequest netRequest(url);
+    netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    netRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    for (const auto &[name, value] : request.headers)
+        netRequest.setRawHeader(name, value);
+
+    QByteArray payload;
+    if (request.body) {
+        netRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        payload = json::serialize(*request.body);
+    }
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        _network->sendCustomRequest(netRequest, request.method, payload));
+
+    // Qt has one transfer time-out; the connect and the receive phase get a timer each, the
+    // receive timer restarting whenever data arrives.
+    std::optional<HttpErrorKind> timedOut;
+    QTimer connectTimer;
+    QTimer receiveTimer;
+    connectTimer.setSingleShot(true);
+    receiveTimer.setSingleShot(true);
+    QNetworkReply *raw = reply.get();
+    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
+        timedOut = HttpErrorKind::connectionTimeout;
+        raw->abort();
+    });
+    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
+        timedOut = HttpErrorKind::receiveTimeout;
+        raw->abort();
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, [&] {
+        connectTimer.stop();
+        receiveTimer.start(_config.receiveTimeout);
+    });
+    auto restartReceive = [&] {
+        if (receiveTimer.isActive())
+            receiveTimer.start(_config.receiveTimeout);
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &receiveTimer, restartReceive);
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &receiveTimer, restartReceive);
+    connectTimer.start(_config.connectTimeout);
+
+    if (!raw->isFinished())
+        co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
+    connectTimer.stop();
+    receiveTimer.stop();
+    QObject::disconnect(raw, nullptr, &connectTimer, nullptr);
+    QObject::disconnect(raw, nullptr, &receiveTimer, nullptr);
+
+    if (timedOut)
+        throw HttpError(*timedOut, request, std::nullopt, QString());
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        const auto error = raw->error();
+        throw HttpError(error == QNetworkReply::NoError ? HttpErrorKind::unknown : classify(error),
+                        request, std::nullopt, raw->errorString());
+    }
+
+    HttpResponse response;
+    response.statusCode = status.toInt();
+    const QByteArray body = raw->readAll();
+    const bool declaredJson = isJsonContentType(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+    bool malformed = false;
+    if (!body.isEmpty()) {
+        if (declaredJson) {
+            response.data = json::parse(body);
+            malformed = !response.data;
+        } else {
+            response.data = Json(body.toStdString());
+        }
+    }
+
+    if (response.statusCode < 200 || response.statusCode > 299)
+        throw HttpError(HttpErrorKind::badResponse, request, response, QString());
+    if (malformed)
+        throw HttpError(HttpErrorKind::unknown, request, response, QStringLiteral("malformed JSON body"));
+    co_return response;
+}

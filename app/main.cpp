@@ -1,0 +1,67 @@
+#include "main.h"
+
+#include "crm_app.h"
+
+#include "core/device/device_info_service.h"
+#include "core/device/network_info_service.h"
+#include "core/localization/app_localizations.h"
+#include "core/platform/plugins.h"
+#include "core/state/provider.h"
+#include "core/state/task_runner.h"
+
+#include <QDebug>
+#include <QMainWindow>
+#include <QPointer>
+
+namespace merovane {
+
+QCoro::Task<> main(QMainWindow *window)
+{
+    QPointer<QMainWindow> host(window);
+    co_await AppLocalizations::loadSupportedLanguages();
+
+    DevicePayload deviceInfo;
+    QString ipAddress = QStringLiteral("0.0.0.0");
+
+    // Both gatherings run at once; each absorbs its own failures, so a failure here is unexpected.
+    std::exception_ptr failure;
+    try {
+        DeviceInfoService deviceService(plugins::secureStore());
+        NetworkInfoService networkService;
+        auto device = deviceService.collect();
+        auto ip = networkService.fetchPublicIp();
+        std::optional<DevicePayload> collected;
+        std::optional<QString> fetched;
+        try {
+            collected = co_await std::move(device);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            fetched = co_await std::move(ip);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (!failure) {
+            deviceInfo = *collected;
+            ipAddress = *fetched;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // No stack traces in C++ exceptions; the line keeps its two-part shape.
+        qDebug().noquote() << QStringLiteral("Startup info collection failed: ") + describeException(failure)
+                                  + QStringLiteral("\n") + QStringLiteral("(no stack trace)");
+    }
+
+    if (!host)
+        co_return;
+    auto *container = new ProviderContainer(host);
+    container->overrideWithValue(deviceInfoProvider, std::make_shared<DevicePayload>(deviceInfo));
+    container->overrideWithValue(ipAddressProvider, std::make_shared<QString>(ipAddress));
+    host->setCentralWidget(new CrmApp(*container, host));
+}
+
+} // namespace merovane

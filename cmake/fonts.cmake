@@ -1,0 +1,53 @@
+# Embeds the client's font families as Qt resources under ":/fonts/".
+#
+# The font files come from the npm packages pinned by package-lock.json, so the
+# exact bytes are reproducible; `npm ci` puts them into node_modules, which is not
+# versioned. MEROVANE_NODE_MODULES may point elsewhere (e.g. a shared install).
+
+include_guard(GLOBAL)
+
+function(merovane_add_fonts target)
+  if(DEFINED MEROVANE_NODE_MODULES)
+    set(modules "${MEROVANE_NODE_MODULES}")
+  else()
+    set(modules "${PROJECT_SOURCE_DIR}/node_modules")
+  endif()
+
+  # Pairs of <path under node_modules> <resource alias>.
+  set(fonts
+    "@expo-google-fonts/plus-jakarta-sans/400Regular/PlusJakartaSans_400Regular.ttf"
+    "fonts/PlusJakartaSans-Regular.ttf"
+    "@expo-google-fonts/plus-jakarta-sans/500Medium/PlusJakartaSans_500Medium.ttf"
+    "fonts/PlusJakartaSans-Medium.ttf"
+    "@expo-google-fonts/plus-jakarta-sans/600SemiBold/PlusJakartaSans_600SemiBold.ttf"
+    "fonts/PlusJakartaSans-SemiBold.ttf"
+    "@expo-google-fonts/plus-jakarta-sans/700Bold/PlusJakartaSans_700Bold.ttf"
+    "fonts/PlusJakartaSans-Bold.ttf"
+    "@expo-google-fonts/sora/600SemiBold/Sora_600SemiBold.ttf"
+    "fonts/Sora-SemiBold.ttf"
+    "@expo-google-fonts/sora/700Bold/Sora_700Bold.ttf"
+    "fonts/Sora-Bold.ttf"
+    "material-design-icons-iconfont/dist/fonts/MaterialIcons-Regular.ttf"
+    "fonts/MaterialIcons-Regular.ttf"
+  )
+
+  set(files "")
+  list(LENGTH fonts count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET fonts ${i} relative)
+    list(GET fonts ${j} alias)
+    set(file "${modules}/${relative}")
+    if(NOT EXISTS "${file}")
+      message(FATAL_ERROR
+        "Font file not found: ${file}\n"
+        "The fonts come from the npm packages pinned by package-lock.json: "
+        "run npm ci (scripts/test or scripts/run do it) in ${PROJECT_SOURCE_DIR}.")
+    endif()
+    set_source_files_properties("${file}" PROPERTIES QT_RESOURCE_ALIAS "${alias}")
+    list(APPEND files "${file}")
+  endforeach()
+
+  qt_add_resources(${target} "fonts" PREFIX "/" FILES ${files})
+endfunction()
