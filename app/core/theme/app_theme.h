@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/theme/app_palette.h"
+#include "core/theme/material_color/color_scheme.h"
+#include "core/ui/styles.h"
+
+#include <QPalette>
+
+// A complete light or dark look: the Material colour scheme, the type scale, the style of every
+// kit control, a QPalette for stock widgets, and the AppPalette extension. A plain value; each
+// call of light() or dark() builds a new one, nothing is cached.
+class AppTheme {
+public:
+    enum class Brightness { light, dark };
+
+    static AppTheme light();
+    static AppTheme dark();
+    static AppTheme _build(Brightness brightness, const AppPalette &palette);
+
+    // The theme shown at fraction t of a change from `a` to `b`: every colour blended channel by
+    // channel (the palette through AppPalette::lerp), fonts and sizes taken from `b`.
+    static AppTheme lerp(const AppTheme &a, const AppTheme &b, double t);
+
+    Brightness brightness = Brightness::light;
+    bool isDark() const { return brightness == Brightness::dark; }
+
+    material::ColorScheme scheme;  // 0xAARRGGBB per role
+    QColor color(uint32_t material::ColorScheme::*role) const { return QColor::fromRgba(scheme.*role); }
+
+    TextTheme text;
+    const TextStyle &textStyle(TextRole role) const { return text[role]; }
+
+    // Fixed values that are neither scheme roles nor palette fields.
+    QColor inputFill;          // 0xFFFFFFFF light, 0xFF0F1628 dark
+    QColor onFilledButton;     // 0xFFFFFFFF light, 0xFF0E1424 dark
+
+    TopBarStyle topBar;
+    CardStyle card;
+    DialogStyle dialog;
+    BottomSheetStyle bottomSheet;
+    DividerStyle divider;
+    IconStyle icon;
+    TextFieldStyle textField;
+    ButtonStyle filledButton;
+    ButtonStyle outlinedButton;
+    ButtonStyle textButton;
+    IconButtonStyle iconButton;
+    ProgressStyle progress;
+    MessageBarStyle messageBar;
+    QColor pageBackground;
+
+    // The only extension; every theme has one.
+    AppPalette palette;
+
+    // Stock widgets (scroll bars, menus, tooltips) follow the theme through this.
+    QPalette qpalette() const;
+    // Running text of stock widgets.
+    QFont defaultFont() const { return text.bodyMedium.font; }
+};

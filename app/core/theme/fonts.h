@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// The embedded font families (Qt resources under ":/fonts/"), registered with the font
+// database once per process. Needs a QGuiApplication; without one it does nothing.
+namespace fonts {
+
+inline const QString plusJakartaSans = QStringLiteral("Plus Jakarta Sans");
+inline const QString sora = QStringLiteral("Sora");
+inline const QString materialIcons = QStringLiteral("Material Icons");
+
+// Registers every embedded face; later calls return at once. False when a face failed to load
+// (the family then falls back to a system font, which is logged once).
+bool ensureLoaded();
+
+// A font of the family at a size in logical pixels, so it looks the same on every platform's DPI.
+QFont font(const QString &family, int pixelSize, int weight, double letterSpacing = 0);
+
+} // namespace fonts

@@ -1,0 +1,119 @@
+#include "core/ui/animation.h"
+
+#include <QPointF>
+#include <QVariantAnimation>
+
+namespace {
+bool g_enabled = true;
+
+// The callback may restart or destroy the animation: run a copy.
+void run(const Animation::Callback &callback)
+{
+    if (callback) {
+        const Animation::Callback copy = callback;
+        copy();
+    }
+}
+} // namespace
+
+Animation::Animation() = default;
+
+Animation::~Animation()
+{
+    stop();
+}
+
+void Animation::start(Callback onStep, double from, double to, int durationMs, const QEasingCurve &curve)
+{
+    stop();
+    _onStep = std::move(onStep);
+    if (!g_enabled || durationMs <= 0 || from == to) {
+        run(_onStep);
+        return;
+    }
+    _animation = std::make_unique<QVariantAnimation>();
+    _animation->setStartValue(from);
+    _animation->setEndValue(to);
+    _animation->setDuration(durationMs);
+    _animation->setEasingCurve(curve);
+    QObject::connect(_animation.get(), &QVariantAnimation::valueChanged, [this] {
+        run(_onStep);
+    });
+    QObject::connect(_animation.get(), &QVariantAnimation::finished, [this] {
+        // The last frame has been scheduled; drop the driver so value() reports the idle value.
+        if (auto *done = _animation.release())
+            done->deleteLater();
+        run(_onStep);
+    });
+    _animation->start();
+}
+
+void Animation::startLoop(Callback onStep, int periodMs)
+{
+    stop();
+    _onStep = std::move(onStep);
+    if (!g_enabled || periodMs <= 0) {
+        run(_onStep);
+        return;
+    }
+    _animation = std::make_unique<QVariantAnimation>();
+    _animation->setStartValue(0.0);
+    _animation->setEndValue(1.0);
+    _animation->setDuration(periodMs);
+    _animation->setLoopCount(-1);
+    QObject::connect(_animation.get(), &QVariantAnimation::valueChanged, [this] {
+        run(_onStep);
+    });
+    _animation->start();
+}
+
+void Animation::stop()
+{
+    if (_animation) {
+        // May run inside the driver's own signal: let the event loop delete it.
+        _animation->disconnect();
+        _animation->stop();
+        _animation.release()->deleteLater();
+    }
+}
+
+bool Animation::animating() const
+{
+    return _animation != nullptr;
+}
+
+double Animation::value(double idle) const
+{
+    return _animation ? _animation->currentValue().toDouble() : idle;
+}
+
+void Animation::setEnabled(bool enabled)
+{
+    g_enabled = enabled;
+}
+
+bool Animation::enabled()
+{
+    return g_enabled;
+}
+
+namespace easing {
+
+QEasingCurve cubicBezier(double x1, double y1, double x2, double y2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return curve;
+}
+
+QEasingCurve standard()
+{
+    return cubicBezier(0.2, 0, 0, 1);
+}
+
+QEasingCurve fastOutSlowIn()
+{
+    return cubicBezier(0.4, 0, 0.2, 1);
+}
+
+} // namespace easing

@@ -1,0 +1,183 @@
+#include "core/ui/button_base.h"
+
+#include "core/theme/theme_scope.h"
+
+#include <QFocusEvent>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// Material state-layer opacities.
+constexpr double kHoverOpacity = 0.08;
+constexpr double kPressOpacity = 0.12;
+constexpr double kFocusOpacity = 0.12;
+
+QColor withAlpha(QColor c, double opacity)
+{
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+
+} // namespace
+
+ButtonBase::ButtonBase(const QString &text, StyleFn<ButtonStyle> style, QWidget *parent)
+    : QAbstractButton(parent), _style(std::move(style))
+{
+    setText(text);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+ButtonStyle ButtonBase::buttonStyle() const
+{
+    return _style ? _style(currentTheme()) : defaultStyle(currentTheme());
+}
+
+void ButtonBase::setStyleFn(StyleFn<ButtonStyle> style)
+{
+    _style = std::move(style);
+    updateGeometry();
+    update();
+}
+
+void ButtonBase::setLeadingIcon(Icon icon)
+{
+    _icon = icon;
+    updateGeometry();
+    update();
+}
+
+void ButtonBase::setLabelShown(bool shown)
+{
+    _labelShown = shown;
+    update();
+}
+
+QSize ButtonBase::sizeHint() const
+{
+    const ButtonStyle st = buttonStyle();
+    const QFontMetricsF metrics(st.font);
+    double width = metrics.horizontalAdvance(text()) + 2 * st.paddingX;
+    if (!_icon.isNull())
+        width += st.iconSize + st.iconGap;
+    return QSize(qMax(st.minWidth, qCeil(width)), st.height);
+}
+
+QSize ButtonBase::minimumSizeHint() const
+{
+    const ButtonStyle st = buttonStyle();
+    return QSize(st.minWidth, st.height);
+}
+
+void ButtonBase::paintEvent(QPaintEvent *)
+{
+    const ButtonStyle st = buttonStyle();
+    const bool enabled = isEnabled();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    const QRectF box = QRectF(rect());
+    const double radius = qMin(st.radius, box.height() / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(box, radius, radius);
+
+    p.fillPath(shape, enabled ? st.background : st.disabledBackground);
+    if (enabled) {
+        double layer = _hover.value(_hovered ? 1.0 : 0.0) * kHoverOpacity;
+        if (isDown())
+            layer = kPressOpacity;
+        else if (_keyboardFocus)
+            layer = qMax(layer, kFocusOpacity);
+        if (layer > 0)
+            p.fillPath(shape, withAlpha(st.stateLayer, layer));
+    }
+
+    const BorderSide outline = enabled ? st.outline : st.disabledOutline;
+    if (outline.width > 0 && outline.color.alpha() > 0) {
+        const double half = outline.width / 2;
+        p.setPen(QPen(outline.color, outline.width));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
+    }
+    if (enabled && _keyboardFocus) {
+        p.setPen(QPen(st.focusRing, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+
+    if (!_labelShown)
+        return;
+    const QColor fg = enabled ? st.foreground : st.disabledForeground;
+    const QFontMetricsF metrics(st.font);
+    const double textWidth = metrics.horizontalAdvance(text());
+    const double contentWidth = textWidth + (_icon.isNull() ? 0 : st.iconSize + st.iconGap);
+    double x = box.center().x() - contentWidth / 2;
+    if (!_icon.isNull()) {
+        _icon.paint(p, QRectF(x, box.center().y() - st.iconSize / 2.0, st.iconSize, st.iconSize), st.iconSize, fg);
+        x += st.iconSize + st.iconGap;
+    }
+    p.setFont(st.font);
+    p.setPen(fg);
+    const double available = box.right() - x - st.paddingX / 2.0;
+    const QString shown = metrics.elidedText(text(), Qt::ElideRight, available);
+    // Centred like a QLabel's line, so a button's label and a label beside it share a baseline.
+    p.drawText(QRectF(x, box.top(), available, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+void ButtonBase::enterEvent(QEnterEvent *event)
+{
+    _hovered = true;
+    _hover.start([this] { update(); }, _hover.value(0.0), 1.0, 150, easing::standard());
+    QAbstractButton::enterEvent(event);
+}
+
+void ButtonBase::leaveEvent(QEvent *event)
+{
+    _hovered = false;
+    _hover.start([this] { update(); }, _hover.value(1.0), 0.0, 150, easing::standard());
+    QAbstractButton::leaveEvent(event);
+}
+
+void ButtonBase::focusInEvent(QFocusEvent *event)
+{
+    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
+        || event->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(event);
+    update();
+}
+
+void ButtonBase::focusOutEvent(QFocusEvent *event)
+{
+    _keyboardFocus = false;
+    QAbstractButton::focusOutEvent(event);
+    update();
+}
+
+void ButtonBase::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        _keyboardFocus = true;
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void ButtonBase::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (!isEnabled())
+            _hovered = false;
+    }
+    QAbstractButton::changeEvent(event);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/ui/animation.h"
+#include "core/ui/icon.h"
+#include "core/ui/styles.h"
+
+#include <QAbstractButton>
+
+// The painted Material button the filled, outlined and text buttons share: rounded shape,
+// optional leading icon, a state layer for hover, press and keyboard focus, and a focus ring
+// while focused from the keyboard. Space and Enter press it.
+class ButtonBase : public QAbstractButton {
+    Q_OBJECT
+public:
+    // The style in force: the owner's variant, or the control's default of the current theme.
+    ButtonStyle buttonStyle() const;
+    void setStyleFn(StyleFn<ButtonStyle> style);
+
+    void setLeadingIcon(Icon icon);
+    Icon leadingIcon() const { return _icon; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    ButtonBase(const QString &text, StyleFn<ButtonStyle> style, QWidget *parent);
+    virtual ButtonStyle defaultStyle(const AppTheme &theme) const = 0;
+    // Subclasses that draw something else in place of the label (a spinner) switch it off.
+    void setLabelShown(bool shown);
+
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    StyleFn<ButtonStyle> _style;
+    Icon _icon;
+    bool _labelShown = true;
+    bool _hovered = false;
+    bool _keyboardFocus = false;
+    Animation _hover;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/ui/animation.h"
+#include "core/ui/icon.h"
+#include "core/ui/styles.h"
+
+#include <QAbstractButton>
+
+// A round icon-only button. Its tooltip is also its accessible name, so screen readers and the
+// hover text say the same thing.
+class IconButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    IconButton(Icon icon, const QString &tooltip, QWidget *parent = nullptr, StyleFn<IconButtonStyle> style = {});
+
+    Icon icon() const { return _icon; }
+    void setIcon(Icon icon);
+    void setTooltip(const QString &tooltip);
+    // A fixed icon colour instead of the style's (destructive actions).
+    void setColorOverride(std::optional<QColor> color);
+
+    IconButtonStyle iconButtonStyle() const;
+    void setStyleFn(StyleFn<IconButtonStyle> style);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    Icon _icon;
+    std::optional<QColor> _colorOverride;
+    StyleFn<IconButtonStyle> _style;
+    bool _hovered = false;
+    bool _keyboardFocus = false;
+    Animation _hover;
+};

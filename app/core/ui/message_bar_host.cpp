@@ -1,0 +1,135 @@
+#include "core/ui/message_bar_host.h"
+
+#include "core/theme/theme_scope.h"
+#include "core/ui/message_bar.h"
+
+#include <QEvent>
+#include <QWidget>
+
+MessageBarHost::MessageBarHost(QWidget *surface) : QObject(surface), _surface(surface)
+{
+    setObjectName(QStringLiteral("messageBarHost"));
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &MessageBarHost::hideCurrent);
+    surface->installEventFilter(this);
+}
+
+MessageBarHost *MessageBarHost::install(QWidget *surface)
+{
+    if (auto *existing = surface->findChild<MessageBarHost *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new MessageBarHost(surface);
+}
+
+MessageBarHost *MessageBarHost::of(QWidget *widget)
+{
+    if (!widget)
+        return nullptr;
+    for (QWidget *w = widget; w; w = w->parentWidget()) {
+        if (auto *host = w->findChild<MessageBarHost *>(QString(), Qt::FindDirectChildrenOnly))
+            return host;
+    }
+    return install(widget->window());
+}
+
+QWidget *MessageBarHost::surface() const
+{
+    return _surface;
+}
+
+QString MessageBarHost::currentText() const
+{
+    return _bar ? _bar->text() : QString();
+}
+
+void MessageBarHost::showReplacing(const QString &text)
+{
+    _queue.clear();
+    _queue.append(text);
+    if (_bar)
+        hideCurrent();  // the new bar follows once this one has left
+    else
+        showNext();
+}
+
+void MessageBarHost::enqueue(const QString &text)
+{
+    _queue.append(text);
+    if (!_bar)
+        showNext();
+}
+
+void MessageBarHost::clear()
+{
+    _queue.clear();
+    _timer.stop();
+    _slide.stop();
+    removeBar();
+}
+
+void MessageBarHost::hideCurrent()
+{
+    if (!_bar || _leaving)
+        return;
+    _leaving = true;
+    _timer.stop();
+    const MessageBarStyle st = _bar->barStyle();
+    _slide.start(
+        [this] {
+            place();
+            if (!_slide.animating()) {
+                removeBar();
+                showNext();
+            }
+        },
+        _slide.value(1.0), 0.0, st.transitionMs, easing::standard());
+}
+
+void MessageBarHost::removeBar()
+{
+    if (_bar) {
+        _bar->hide();
+        _bar->deleteLater();
+    }
+    _bar = nullptr;
+    _leaving = false;
+}
+
+void MessageBarHost::showNext()
+{
+    if (_bar || _queue.isEmpty())
+        return;
+    const QString text = _queue.takeFirst();
+    _bar = new MessageBar(text, _surface);
+    _bar->show();
+    _bar->raise();
+    const MessageBarStyle st = _bar->barStyle();
+    _slide.start([this] { place(); }, 0.0, 1.0, st.transitionMs, easing::standard());
+    place();
+    _timer.start(st.durationMs);
+    Q_EMIT barShown(text);
+}
+
+void MessageBarHost::place()
+{
+    if (!_bar)
+        return;
+    const MessageBarStyle st = _bar->barStyle();
+    const int available = qMax(0, _surface->width() - 2 * st.margin);
+    const int width = _bar->preferredWidth(available);
+    const int height = _bar->heightForWidth(width);
+    const double shown = _slide.value(_leaving ? 0.0 : 1.0);
+    const int restY = _surface->height() - st.margin - height;
+    const int hiddenY = _surface->height();
+    const int y = qRound(hiddenY + (restY - hiddenY) * shown);
+    _bar->setGeometry((_surface->width() - width) / 2, y, width, height);
+}
+
+bool MessageBarHost::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _surface && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        place();
+    if (watched == _surface && event->type() == QEvent::ChildAdded && _bar)
+        QMetaObject::invokeMethod(this, [bar = _bar] { if (bar) bar->raise(); }, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,301 @@
+#include "core/ui/modal_overlay.h"
+
+#include "core/theme/theme_scope.h"
+#include "core/ui/scroll_area.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+void resumeLater(std::coroutine_handle<> handle)
+{
+    if (auto *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    else
+        handle.resume();
+}
+
+QPainterPath roundedPath(const QRectF &r, double top, double bottom)
+{
+    QPainterPath path;
+    path.moveTo(r.left(), r.top() + top);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * top, 2 * top), 180, -90);
+    path.lineTo(r.right() - top, r.top());
+    path.arcTo(QRectF(r.right() - 2 * top, r.top(), 2 * top, 2 * top), 90, -90);
+    path.lineTo(r.right(), r.bottom() - bottom);
+    path.arcTo(QRectF(r.right() - 2 * bottom, r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 0, -90);
+    path.lineTo(r.left() + bottom, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bottom, 2 * bottom, 2 * bottom), 270, -90);
+    path.closeSubpath();
+    return path;
+}
+
+bool takesTabFocus(QWidget *w, QWidget *within)
+{
+    return within->isAncestorOf(w) && w->isVisibleTo(within) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
+        && !w->focusProxy();
+}
+
+} // namespace
+
+class ModalOverlay::Panel : public QWidget {
+public:
+    explicit Panel(ModalOverlay *overlay) : QWidget(overlay), _overlay(overlay) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const auto [top, bottom] = _overlay->panelRadii();
+        p.fillPath(roundedPath(QRectF(rect()), top, bottom), _overlay->panelColor());
+    }
+
+    // Tab and Shift+Tab cycle among the panel's controls only.
+    bool focusNextPrevChild(bool next) override
+    {
+        QWidget *start = QApplication::focusWidget();
+        if (!start || !isAncestorOf(start))
+            start = this;
+        QWidget *w = start;
+        do {
+            w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+            if (takesTabFocus(w, this)) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                return true;
+            }
+        } while (w != start);
+        return true;
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        _pressY = event->globalPosition().y();
+        _dragging = _overlay->dragDismisses() && !_overlay->isClosed();
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (_dragging)
+            _overlay->setDragOffset(qMax(0, qRound(event->globalPosition().y() - _pressY)));
+    }
+
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (!_dragging)
+            return;
+        _dragging = false;
+        if (_overlay->dragOffset() > height() / 3)
+            _overlay->dismiss();
+        else
+            _overlay->setDragOffset(0);
+    }
+
+private:
+    ModalOverlay *_overlay;
+    double _pressY = 0;
+    bool _dragging = false;
+};
+
+ModalResult::ModalResult(ModalOverlay *overlay) : _overlay(overlay) {}
+
+bool ModalResult::await_ready() const noexcept
+{
+    if (!_overlay)
+        return true;
+    if (_overlay->_closed) {
+        _value = _overlay->_result;
+        return true;
+    }
+    return false;
+}
+
+void ModalResult::await_suspend(std::coroutine_handle<> handle)
+{
+    _overlay->_waiters.emplace_back(this, handle);
+}
+
+ModalOverlay::ModalOverlay(QWidget *context, QWidget *content)
+    : QWidget(context->window()), _window(context->window()), _content(content)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    _panel = new Panel(this);
+    auto *layout = new QVBoxLayout(_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _scroll = new ScrollArea(_panel);
+    _scroll->setContent(content);
+    layout->addWidget(_scroll);
+    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, [this] {
+        update();
+        _panel->update();
+    });
+}
+
+ModalOverlay::~ModalOverlay()
+{
+    if (!_closed) {
+        _closed = true;
+        for (auto &[waiter, handle] : _waiters)
+            resumeLater(handle);
+        _waiters.clear();
+    }
+}
+
+QWidget *ModalOverlay::panel() const
+{
+    return _panel;
+}
+
+ModalOverlay *ModalOverlay::of(QWidget *inside)
+{
+    for (QWidget *w = inside; w; w = w->parentWidget()) {
+        if (auto *overlay = qobject_cast<ModalOverlay *>(w))
+            return overlay;
+    }
+    return nullptr;
+}
+
+void ModalOverlay::present()
+{
+    _window->installEventFilter(this);
+    _content->installEventFilter(this);
+    _previousFocus = QApplication::focusWidget();
+    setGeometry(_window->rect());
+    show();
+    raise();
+    relayout();
+    focusFirst();
+    const bool fade = fadesPanel();
+    if (fade && Animation::enabled())
+        _panel->setGraphicsEffect(new QGraphicsOpacityEffect(_panel));
+    _transition.start(
+        [this, fade] {
+            relayout();
+            if (fade && !_transition.animating())
+                _panel->setGraphicsEffect(nullptr);
+        },
+        0.0, 1.0, transitionMs(), easing::standard());
+}
+
+void ModalOverlay::focusFirst()
+{
+    QWidget *w = _panel;
+    do {
+        w = w->nextInFocusChain();
+        if (takesTabFocus(w, _panel)) {
+            w->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    } while (w != _panel);
+    setFocus(Qt::PopupFocusReason);
+}
+
+void ModalOverlay::close(std::any value)
+{
+    finish(std::move(value));
+}
+
+void ModalOverlay::dismiss()
+{
+    finish(std::any());
+}
+
+void ModalOverlay::finish(std::any value)
+{
+    if (_closed)
+        return;
+    _closed = true;
+    _result = std::move(value);
+    for (auto &[waiter, handle] : _waiters) {
+        waiter->_value = _result;
+        resumeLater(handle);
+    }
+    _waiters.clear();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (_previousFocus && _previousFocus->isVisible())
+        _previousFocus->setFocus(Qt::PopupFocusReason);
+    else if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    Q_EMIT closed();
+
+    const bool fade = fadesPanel();
+    if (fade && Animation::enabled() && !_panel->graphicsEffect())
+        _panel->setGraphicsEffect(new QGraphicsOpacityEffect(_panel));
+    _transition.start(
+        [this] {
+            relayout();
+            if (!_transition.animating()) {
+                hide();
+                deleteLater();
+            }
+        },
+        _transition.value(1.0), 0.0, transitionMs(), easing::standard());
+}
+
+int ModalOverlay::contentHeight(int width) const
+{
+    int height = _content->hasHeightForWidth() ? _content->heightForWidth(width) : _content->sizeHint().height();
+    if (height < 0)
+        height = qMax(0, _content->minimumSizeHint().height());
+    return qBound(_content->minimumHeight(), height, _content->maximumHeight());
+}
+
+void ModalOverlay::setDragOffset(int offset)
+{
+    _drag = offset;
+    relayout();
+}
+
+void ModalOverlay::relayout()
+{
+    if (geometry() != _window->rect())
+        setGeometry(_window->rect());
+    const double progress = _transition.value(_closed ? 0.0 : 1.0);
+    QRect panel = animatedGeometry(restGeometry(rect()), progress);
+    panel.translate(0, _drag);
+    _panel->setGeometry(panel);
+    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(_panel->graphicsEffect()))
+        effect->setOpacity(progress);
+    update();
+}
+
+void ModalOverlay::paintEvent(QPaintEvent *)
+{
+    QColor scrim = scrimColor();
+    scrim.setAlphaF(scrim.alphaF() * _transition.value(_closed ? 0.0 : 1.0));
+    QPainter p(this);
+    p.fillRect(rect(), scrim);
+}
+
+void ModalOverlay::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (_dismissible && !_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void ModalOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (_dismissible)
+            dismiss();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModalOverlay::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == _window && event->type() == QEvent::Resize)
+        || (watched == _content && event->type() == QEvent::LayoutRequest))
+        QMetaObject::invokeMethod(this, [this] { relayout(); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/ui/animation.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <any>
+#include <coroutine>
+#include <vector>
+
+class ModalOverlay;
+class ScrollArea;
+
+// Awaiting an overlay: co_await overlay->result() gives the value it was closed with, or an
+// empty std::any when it was dismissed (Escape, a click on the scrim, destroyed with its window).
+// The awaiting coroutine is resumed from the event loop, never inside the close call.
+class ModalResult {
+public:
+    explicit ModalResult(ModalOverlay *overlay);
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> handle);
+    std::any await_resume() { return std::move(_value); }
+
+private:
+    friend class ModalOverlay;
+    QPointer<ModalOverlay> _overlay;
+    mutable std::any _value;  // filled by await_ready() when the overlay has already closed
+};
+
+// The common ground of dialogs and bottom sheets: a scrim over the whole window of the
+// context widget, a rounded surface panel holding the content (scrolling when too tall), a
+// focus trap (Tab cycles inside the panel, the focus returns where it was afterwards), and one
+// result. It deletes itself after closing.
+class ModalOverlay : public QWidget {
+    Q_OBJECT
+public:
+    ~ModalOverlay() override;
+
+    ModalResult result() { return ModalResult(this); }
+    // Closes with `value`; later calls do nothing.
+    void close(std::any value);
+    // Closes with nothing.
+    void dismiss();
+    bool isClosed() const { return _closed; }
+
+    // Whether Escape and a click on the scrim close it (with nothing). Default true.
+    void setDismissible(bool dismissible) { _dismissible = dismissible; }
+    bool isDismissible() const { return _dismissible; }
+
+    QWidget *panel() const;
+    QWidget *content() const { return _content; }
+    // The overlay that holds `inside`, for content that closes its own dialog.
+    static ModalOverlay *of(QWidget *inside);
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    // Takes ownership of `content`; call present() at the end of the subclass constructor.
+    ModalOverlay(QWidget *context, QWidget *content);
+    void present();
+
+    // Where the panel rests in an overlay covering `area`.
+    virtual QRect restGeometry(const QRect &area) const = 0;
+    // The panel at `progress` of its entrance (0 hidden, 1 at rest).
+    virtual QRect animatedGeometry(const QRect &rest, double progress) const { Q_UNUSED(progress); return rest; }
+    virtual QColor scrimColor() const = 0;
+    virtual QColor panelColor() const = 0;
+    // Corner radii of the panel: top-left/right, bottom-left/right.
+    virtual std::pair<double, double> panelRadii() const = 0;
+    virtual int transitionMs() const = 0;
+    // Whether the panel fades in and out with the scrim (dialogs) or only moves (sheets).
+    virtual bool fadesPanel() const { return false; }
+    // Whether dragging the panel down dismisses it (sheets).
+    virtual bool dragDismisses() const { return false; }
+    // Height the content needs at `width`.
+    int contentHeight(int width) const;
+    // An extra downward shift of the panel (a drag in progress).
+    void setDragOffset(int offset);
+    int dragOffset() const { return _drag; }
+    void relayout();
+
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class Panel;
+    friend class Panel;
+    friend class ModalResult;
+    void finish(std::any value);
+    void focusFirst();
+
+    QWidget *_window = nullptr;
+    Panel *_panel = nullptr;
+    ScrollArea *_scroll = nullptr;
+    QWidget *_content = nullptr;
+    QPointer<QWidget> _previousFocus;
+    bool _dismissible = true;
+    bool _closed = false;
+    std::any _result;
+    int _drag = 0;
+    Animation _transition;
+    std::vector<std::pair<ModalResult *, std::coroutine_handle<>>> _waiters;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+class BrandMark;
+class Label;
+class MessageBarHost;
+class ScrollArea;
+class QVBoxLayout;
+
+// The page frame of the signed-out screens: brand mark, title, subtitle and the screen's own
+// content in one column at most 420 wide, centred in the window, scrolling when the window is
+// short. It fills the window and is the surface of the screens' message bars.
+class AuthShell : public QWidget {
+    Q_OBJECT
+public:
+    AuthShell(const QString &title, const QString &subtitle, QWidget *child, QWidget *parent = nullptr);
+
+    static constexpr int kMaxContentWidth = 420;
+
+    void setTitle(const QString &title);
+    void setSubtitle(const QString &subtitle);
+    // Replaces the content (the old one is deleted).
+    void setChild(QWidget *child);
+    QWidget *child() const { return _child; }
+
+    BrandMark *brandMark() const { return _brand; }
+    Label *titleLabel() const { return _title; }
+    Label *subtitleLabel() const { return _subtitle; }
+    QWidget *column() const { return _column; }
+    ScrollArea *scrollArea() const { return _scroll; }
+    MessageBarHost *messageBars() const { return _messages; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    ScrollArea *_scroll;
+    QWidget *_column;
+    QVBoxLayout *_columnLayout;
+    BrandMark *_brand;
+    Label *_title;
+    Label *_subtitle;
+    QWidget *_child = nullptr;
+    MessageBarHost *_messages;
+};

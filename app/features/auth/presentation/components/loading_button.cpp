@@ -1,0 +1,34 @@
+#include "features/auth/presentation/components/loading_button.h"
+
+#include "core/ui/circular_progress_indicator.h"
+
+LoadingButton::LoadingButton(const QString &label, std::function<void()> onPressed, bool loading, QWidget *parent)
+    : FilledButton(label, parent), _onPressed(std::move(onPressed))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _spinner = new CircularProgressIndicator(this);
+    _spinner->setIndicatorSize(kSpinnerSize);
+    _spinner->setStrokeWidth(kSpinnerStroke);
+    _spinner->setColor(Qt::white);
+    _spinner->hide();
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // A click queued before loading started must not run the action again.
+        if (!_loading && _onPressed)
+            _onPressed();
+    });
+    setLoading(loading);
+}
+
+void LoadingButton::setLoading(bool loading)
+{
+    _loading = loading;
+    setEnabled(!loading);
+    setLabelShown(!loading);
+    _spinner->setVisible(loading);
+}
+
+void LoadingButton::resizeEvent(QResizeEvent *event)
+{
+    FilledButton::resizeEvent(event);
+    _spinner->move((width() - kSpinnerSize) / 2, (height() - kSpinnerSize) / 2);
+}
