@@ -37,10 +37,11 @@ std::optional<QList<QPair<QString, QString>>> readFlatObject(const QString &path
 
 QString languageCodeOf(const QLocale &locale)
 {
-    // QLocale maps deprecated codes to current ones; "C" has no language.
+    // QLocale maps deprecated codes to current ones; "C" has no language. The two-letter code
+    // where there is one, else the three-letter one ("fil").
     if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
         return QString();
-    return QLocale::languageToCode(locale.language(), QLocale::ISO639Part1);
+    return QLocale::languageToCode(locale.language());
 }
 
 AppLocalizations::AppLocalizations(QLocale locale) : _locale(std::move(locale)) {}

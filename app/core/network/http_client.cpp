@@ -107,24 +107,38 @@ void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
     _interceptors.append(std::move(interceptor));
 }
 
+namespace {
+// Built outside any coroutine and handed to send() by value: GCC 12 destroys a braced temporary
+// inside a co_await expression twice.
+HttpRequest makeRequest(QByteArray method, QString path, std::optional<Json> body, QVariantMap extra)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.extra = std::move(extra);
+    return request;
+}
+} // namespace
+
 QCoro::Task<HttpResponse> HttpClient::get(QString path, QVariantMap extra)
 {
-    co_return co_await send({"GET", path, {}, std::nullopt, {}, extra});
+    return send(makeRequest("GET", std::move(path), std::nullopt, std::move(extra)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::post(QString path, std::optional<Json> body, QVariantMap extra)
 {
-    co_return co_await send({"POST", path, {}, std::move(body), {}, extra});
+    return send(makeRequest("POST", std::move(path), std::move(body), std::move(extra)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::patch(QString path, std::optional<Json> body, QVariantMap extra)
 {
-    co_return co_await send({"PATCH", path, {}, std::move(body), {}, extra});
+    return send(makeRequest("PATCH", std::move(path), std::move(body), std::move(extra)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::deleteResource(QString path, QVariantMap extra)
 {
-    co_return co_await send({"DELETE", path, {}, std::nullopt, {}, extra});
+    return send(makeRequest("DELETE", std::move(path), std::nullopt, std::move(extra)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)

@@ -126,7 +126,9 @@ QString User::initials() const
     const QString trimmed = source.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("?");
-    const QStringList parts = trimmed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // Unicode white space (a no-break space too), the same set that trimmed() removes.
+    static const QRegularExpression blanks(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
+    const QStringList parts = trimmed.split(blanks, Qt::SkipEmptyParts);
     if (parts.size() == 1)
         return parts.first().left(2).toUpper();
     return (parts.first().left(1) + parts.last().left(1)).toUpper();

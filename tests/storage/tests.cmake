@@ -1,0 +1,27 @@
+# The real secure store (host/keychain_store.cpp over QtKeychain) against a throw-away Secret
+# Service: run_with_keyring.sh starts gnome-keyring-daemon with a temporary HOME on the private
+# session bus of dbus-run-session, so the developer's own keyring is never used.
+set(keychain_test_dir ${CMAKE_CURRENT_LIST_DIR})
+
+add_executable(keychain_store_test
+  ${keychain_test_dir}/keychain_store_test.cpp
+  ${PROJECT_SOURCE_DIR}/host/keychain_store.cpp
+  ${PROJECT_SOURCE_DIR}/host/keychain_store.h)
+target_include_directories(keychain_store_test PRIVATE ${PROJECT_SOURCE_DIR}/host)
+target_link_libraries(keychain_store_test PRIVATE TestSupport Qt6Keychain::Qt6Keychain)
+target_compile_definitions(keychain_store_test PRIVATE
+  MEROVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  MEROVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+
+find_program(DBUS_RUN_SESSION_EXECUTABLE dbus-run-session)
+if(DBUS_RUN_SESSION_EXECUTABLE)
+  add_test(NAME keychain_store_test
+    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${keychain_test_dir}/run_with_keyring.sh
+            $<TARGET_FILE:keychain_store_test>)
+else()
+  add_test(NAME keychain_store_test
+    COMMAND sh -c "echo 'dbus-run-session is not installed: install the package dbus-bin (scripts/test does).' >&2; exit 1")
+endif()
+set_tests_properties(keychain_store_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+  TIMEOUT 60)
