@@ -1,14 +1,212 @@
 #include "crm_app.h"
 
+#include "core/localization/app_localizations.h"
+#include "core/localization/locale_controller.h"
+#include "core/localization/localization_scope.h"
+#include "core/router/app_router.h"
+#include "core/router/not_found_page.h"
 #include "core/state/provider.h"
+#include "core/state/task_runner.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_mode_controller.h"
+#include "core/theme/theme_scope.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QEvent>
+#include <QLibraryInfo>
+#include <QPainter>
+#include <QKeyEvent>
+#include <QStackedWidget>
+#include <QStyleHints>
+#include <QTranslator>
 #include <QVBoxLayout>
+
+namespace {
+
+bool paletteIsDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+// Whether the system's appearance is dark.
+bool systemPrefersDark()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark;
+#else
+    // Before Qt 6.5 only the platform's palette tells, and the theme scope replaces the
+    // application palette once it shows the first theme: read it before that happens.
+    static const bool dark = qGuiApp && paletteIsDark(QGuiApplication::palette());
+    return dark;
+#endif
+}
+
+} // namespace
 
 CrmApp::CrmApp(ProviderContainer &container, QWidget *parent) : QWidget(parent), _container(container)
 {
+    setObjectName(QStringLiteral("CrmApp"));
+    systemPrefersDark();  // before the first theme replaces the application palette
+
+    // Building the router creates the auth state, which starts the stored-session check;
+    // reading the preferences starts their loading.
+    _router = container.readShared(routerProvider);
+    _themeMode = container.readShared(themeModeControllerProvider);
+    _locale = container.readShared(localeControllerProvider);
+
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("MerovaneCRM"), this);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _stack = new QStackedWidget(this);
+    layout->addWidget(_stack);
+
+    applyTheme(false);
+    followTheme(this, [this] { update(); });
+    connect(_themeMode.get(), &ThemeModeController::changed, this, [this] { applyTheme(true); });
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { applyTheme(true); });
+#endif
+
+    connect(_locale.get(), &LocaleController::changed, this, &CrmApp::applyLocale);
+    connect(&LocalizationScope::instance(), &LocalizationScope::changed, this, &CrmApp::applyTexts);
+    connect(_router.get(), &AppRouter::stackChanged, this, &CrmApp::syncPages);
+
+    if (qApp)
+        qApp->installEventFilter(this);
+    applyLocale();
+}
+
+CrmApp::~CrmApp()
+{
+    if (_qtTranslator)
+        QCoreApplication::removeTranslator(_qtTranslator);
+}
+
+QWidget *CrmApp::currentPage() const
+{
+    return _pages.isEmpty() ? nullptr : _pages.constLast().second.data();
+}
+
+QList<QWidget *> CrmApp::pages() const
+{
+    QList<QWidget *> list;
+    for (const auto &[location, page] : _pages)
+        list.append(page.data());
+    return list;
+}
+
+void CrmApp::keyPressEvent(QKeyEvent *event)
+{
+    // Escape that nothing inside used (a dialog closes itself first) leaves a pushed page.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && _router->canPop()) {
+        _router->pop();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CrmApp::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), currentTheme().pageBackground);
+}
+
+bool CrmApp::eventFilter(QObject *watched, QEvent *event)
+{
+    // The system's languages changed: with no chosen language they decide.
+    if (watched == qApp && event->type() == QEvent::LocaleChange)
+        applyLocale();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CrmApp::applyTheme(bool animate)
+{
+    const ThemeMode mode = _themeMode->mode();
+    _dark = mode == ThemeMode::dark || (mode == ThemeMode::system && systemPrefersDark());
+    ThemeScope::instance().setTheme(_dark ? AppTheme::dark() : AppTheme::light(), animate);
+}
+
+void CrmApp::applyLocale()
+{
+    const QLocale resolved = AppLocalizations::resolve(_locale->locale(), QLocale::system().uiLanguages());
+    if (_hasCatalogue && languageCodeOf(resolved) == languageCodeOf(_resolved))
+        return;
+    launchTask(loadCatalogue(resolved), "Loading the catalogue");
+}
+
+QCoro::Task<> CrmApp::loadCatalogue(QLocale locale)
+{
+    QPointer<CrmApp> self(this);
+    const int request = ++_catalogueRequest;
+    auto catalogue = co_await AppLocalizations::loadFor(locale);
+    if (!self || request != _catalogueRequest)
+        co_return;
+    _resolved = locale;
+    setLocale(locale);
+    installQtTranslations(locale);
+    const bool first = !_hasCatalogue;
+    _hasCatalogue = true;
+    LocalizationScope::instance().setCatalogue(std::move(catalogue));  // retranslates every screen
+    // Pages are built once their texts can be read; later changes retranslate them in place.
+    if (first)
+        syncPages();
+}
+
+void CrmApp::installQtTranslations(const QLocale &locale)
+{
+    if (_qtTranslator) {
+        QCoreApplication::removeTranslator(_qtTranslator);
+        delete _qtTranslator;
+        _qtTranslator = nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (translator->load(QStringLiteral("qtbase_") + languageCodeOf(locale), folder)) {
+        _qtTranslator = translator.release();
+        QCoreApplication::installTranslator(_qtTranslator);
+    }
+}
+
+void CrmApp::applyTexts()
+{
+    const QString title = currentLocalizations().t(QStringLiteral("app.title"));
+    setWindowTitle(title);
+    if (QWidget *top = window(); top && top != this)
+        top->setWindowTitle(title);
+}
+
+void CrmApp::syncPages()
+{
+    if (!_hasCatalogue)
+        return;
+    const auto &stack = _router->stack();
+    qsizetype keep = 0;
+    while (keep < _pages.size() && keep < stack.size() && _pages[keep].first == stack[keep].location
+           && _pages[keep].second)
+        ++keep;
+    while (_pages.size() > keep) {
+        // Later: the page may be the sender of the signal that brought us here.
+        if (QWidget *page = _pages.takeLast().second) {
+            _stack->removeWidget(page);
+            page->hide();
+            page->deleteLater();
+        }
+    }
+    for (qsizetype i = keep; i < stack.size(); ++i) {
+        QWidget *page = buildPage(stack[i]);
+        _stack->addWidget(page);
+        _pages.append({stack[i].location, page});
+    }
+    if (QWidget *top = currentPage()) {
+        _stack->setCurrentWidget(top);
+        if (isActiveWindow() || !QApplication::focusWidget() || isAncestorOf(QApplication::focusWidget()))
+            top->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QWidget *CrmApp::buildPage(const RouteMatch &match)
+{
+    if (const auto *route = _router->routeFor(match.path))
+        return route->build(match, _container);
+    return new NotFoundPage(match.path, _container);
 }

@@ -21,7 +21,7 @@ const QStringList expectedKeys{
     "auth.confirmPassword", "auth.confirmPasswordHint", "auth.emailHint", "auth.forgotPassword", "auth.fullName",
     "auth.fullNameHint", "auth.hasAccount", "auth.login", "auth.loginBack", "auth.loginCta", "auth.loginSubtitle",
     "auth.loginTitle", "auth.nameFieldLabel", "auth.noAccount", "auth.password", "auth.passwordBullets",
-    "auth.passwordMinHint", "auth.register", "auth.registerCta", "auth.registerSubtitle", "auth.registerTitle",
+    "auth.passwordMinHint", "auth.register", "auth.hidePassword", "auth.showPassword", "auth.registerCta", "auth.registerSubtitle", "auth.registerTitle",
     // common
     "common.cancel", "common.copy", "common.email", "common.retry", "common.save", "common.unknown",
     // forgot
@@ -117,8 +117,8 @@ class CatalogueKeysTest : public QObject {
 private Q_SLOTS:
     void theKeyListIsComplete()
     {
-        QCOMPARE(expectedKeys.size(), 126);
-        QCOMPARE(toSet(expectedKeys).size(), 126);
+        QCOMPARE(expectedKeys.size(), 128);
+        QCOMPARE(toSet(expectedKeys).size(), 128);
         for (auto it = placeholders.begin(); it != placeholders.end(); ++it)
             QVERIFY2(expectedKeys.contains(it.key()), qPrintable(it.key()));
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty() && unused.isEmpty(),
                  qPrintable(QStringLiteral("missing: [") + describe(missing) + QStringLiteral("], not used: [")
                             + describe(unused) + QLatin1Char(']')));
-        QCOMPARE(int(catalogue->size()), 126);  // no key twice
+        QCOMPARE(int(catalogue->size()), 128);  // no key twice
     }
 
     void shippedFilesMatchTheSources_data() { filesDefineExactlyTheKeys_data(); }

@@ -73,12 +73,19 @@ void AuthTextField::toggleObscured()
     applyObscured();
 }
 
+void AuthTextField::setVisibilityTooltips(const QString &show, const QString &hide)
+{
+    _showTextTooltip = show;
+    _hideTextTooltip = hide;
+    applyObscured();
+}
+
 void AuthTextField::applyObscured()
 {
     _field->setObscured(_obscured);
     if (auto *toggle = visibilityToggle()) {
         // An open eye offers to show the hidden text; the struck-through eye offers to hide it.
         toggle->setIcon(_obscured ? icons::visibility : icons::visibilityOff);
-        toggle->setTooltip(_obscured ? tr("Show password") : tr("Hide password"));
+        toggle->setTooltip(_obscured ? _showTextTooltip : _hideTextTooltip);
     }
 }

@@ -43,6 +43,9 @@ public:
     // Whether the text is hidden right now; starts as `obscure`, changes only through the toggle.
     bool obscured() const { return _obscured; }
     void toggleObscured();
+    // The toggle's tooltips (and accessible names), translated by the caller: one for showing the
+    // hidden text, one for hiding it again.
+    void setVisibilityTooltips(const QString &show, const QString &hide);
     QStringList autofillHints() const { return _autofillHints; }
 
     static constexpr int kCaptionGap = 8;
@@ -54,4 +57,6 @@ private:
     Label *_caption;
     bool _obscured;
     QStringList _autofillHints;
+    QString _showTextTooltip;
+    QString _hideTextTooltip;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/ui/animation.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+
+// Shown while the stored session is examined: the logo, the brand name and a spinner. The group
+// fades in while it rises from 12 % of its height below; the logo pulses until the router
+// replaces the screen. It starts no work and never navigates.
+class SplashScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashScreen(QWidget *parent = nullptr);
+
+    static constexpr int kIntroMs = 700;
+    static constexpr int kPulseMs = 1600;
+    static constexpr int kLogoHeight = 104;
+
+    // At intro progress t (0..1): the group's opacity, and its offset as a fraction of its height.
+    static double fadeAt(double t);
+    static double slideAt(double t);
+    // At pulse progress t (0..1, the driver's value in either direction): the logo's scale.
+    static double scaleAt(double t);
+
+    // What is drawn now (tests).
+    double opacity() const;
+    double offsetFraction() const;
+    double logoScale() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class Content;
+
+    void startDrivers();
+    void place();
+
+    Content *_content = nullptr;
+    QGraphicsOpacityEffect *_opacity = nullptr;
+    Animation _intro;
+    Animation _pulse;
+    bool _started = false;
+    bool _introDone = false;
+};

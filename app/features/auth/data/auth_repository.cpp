@@ -1,0 +1,220 @@
+#include "features/auth/data/auth_repository.h"
+
+#include "core/device/device_info_service.h"
+#include "core/device/network_info_service.h"
+#include "core/network/api_client.h"
+#include "core/network/api_exception.h"
+#include "core/network/http_client.h"
+#include "core/platform/plugins.h"
+#include "core/storage/token_storage.h"
+
+#include <QStringDecoder>
+
+#include <limits>
+
+const Provider<TokenStorage> tokenStorageProvider{"tokenStorageProvider", [](ProviderContainer &) {
+    return std::make_shared<TokenStorage>(plugins::secureStore());
+}};
+
+const Provider<HttpClient> apiClientProvider{"apiClientProvider", [](ProviderContainer &c) {
+    return createApiClient(c.readShared(tokenStorageProvider), c.read(deviceInfoProvider));
+}};
+
+const Provider<AuthRepository> authRepositoryProvider{"authRepositoryProvider", [](ProviderContainer &c) {
+    return std::make_shared<AuthRepository>(c.readShared(apiClientProvider), c.readShared(tokenStorageProvider),
+                                            c.read(deviceInfoProvider), c.read(ipAddressProvider));
+}};
+
+namespace {
+
+QVariantMap withoutSession()
+{
+    return {{QStringLiteral("skipAuth"), true}};
+}
+
+std::string str(const QString &text)
+{
+    return json::toStd(text);
+}
+
+} // namespace
+
+AuthRepository::AuthRepository(std::shared_ptr<HttpClient> client, std::shared_ptr<TokenStorage> storage,
+                               DevicePayload deviceInfo, QString ipAddress)
+    : _client(std::move(client)),
+      _storage(std::move(storage)),
+      _deviceInfo(std::move(deviceInfo)),
+      _ipAddress(std::move(ipAddress))
+{
+}
+
+QCoro::Task<User> AuthRepository::login(QString email, QString password)
+{
+    try {
+        const QString token = co_await _fetchToken(email, password);
+        co_await _storage->saveAccessToken(token);
+        std::optional<User> user;
+        try {
+            user = co_await me();
+        } catch (...) {
+            // Signed in all the same; the profile fills the details in later.
+            User provisional;
+            provisional.id = email;
+            provisional.email = email;
+            user = provisional;
+        }
+        co_await _storage->saveUser(user->toJson());
+        co_return *user;
+    } catch (const HttpError &error) {
+        throw ApiException::fromTransportError(error);
+    }
+}
+
+QCoro::Task<QString> AuthRepository::_fetchToken(QString email, QString password)
+{
+    Json body = Json::object();
+    body["email"] = str(email);
+    body["password"] = str(password);
+    body["device_data"] = _devicePayload();
+    body["ip_address"] = str(_ipAddress);
+    const HttpResponse response = co_await _client->post(QStringLiteral("/auth/login"), body, withoutSession());
+    if (!response.data)
+        throw TypeError("Expected a JSON object for the sign-in answer, got nothing");
+    const Json &answer = json::requireObject(*response.data, "the sign-in answer");
+    const Json *token = json::firstPresent(answer, {"access_token", "accessToken"});
+    if (!token)
+        throw TypeError("The sign-in answer holds no access token");
+    co_return json::requireString(*token, "access_token");
+}
+
+QCoro::Task<User> AuthRepository::registerAccount(QString email, QString fullName, QString password)
+{
+    try {
+        Json body = Json::object();
+        body["email"] = str(email);
+        body["full_name"] = str(fullName);
+        body["password"] = str(password);
+        body["device_data"] = _devicePayload();
+        body["ip_address"] = str(_ipAddress);
+        const HttpResponse response =
+            co_await _client->post(QStringLiteral("/auth/register"), body, withoutSession());
+        const Json answer = response.data && response.data->is_object() ? *response.data : Json::object();
+        const Json *answeredName = json::firstPresent(answer, {"full_name"});
+        const Json *answeredEmail = json::firstPresent(answer, {"email"});
+        User user;
+        user.id = email;
+        user.fullName = answeredName ? json::requireString(*answeredName, "full_name") : fullName;
+        user.email = answeredEmail ? json::requireString(*answeredEmail, "email") : email;
+        co_return user;
+    } catch (const HttpError &error) {
+        throw ApiException::fromTransportError(error);
+    }
+}
+
+QCoro::Task<> AuthRepository::forgotPassword(QString email)
+{
+    try {
+        Json body = Json::object();
+        body["email"] = str(email);
+        co_await _client->post(QStringLiteral("/auth/forgot-password"), body, withoutSession());
+    } catch (const HttpError &error) {
+        throw ApiException::fromTransportError(error);
+    }
+}
+
+QCoro::Task<User> AuthRepository::me()
+{
+    try {
+        const HttpResponse response = co_await _client->get(QStringLiteral("/auth/autologin"));
+        if (!response.data)
+            throw TypeError("Expected a JSON object for the signed-in user, got nothing");
+        co_return User::fromJson(json::requireObject(*response.data, "the signed-in user"));
+    } catch (const HttpError &error) {
+        throw ApiException::fromTransportError(error);
+    }
+}
+
+QCoro::Task<std::optional<User>> AuthRepository::currentUser()
+{
+    const std::optional<QString> token = co_await _storage->readAccessToken();
+    if (!token || _isExpired(*token)) {
+        co_await _storage->clear();
+        co_return std::nullopt;
+    }
+
+    std::optional<User> cached;
+    if (const std::optional<Json> stored = co_await _storage->readUser())
+        cached = User::fromJson(*stored);
+
+    std::optional<User> fresh;
+    try {
+        fresh = co_await me();
+    } catch (...) {
+        // Offline or refused: start with what was known; the token stays for the next start.
+        co_return cached;
+    }
+    co_await _storage->saveUser(fresh->toJson());
+    co_return fresh;
+}
+
+QCoro::Task<> AuthRepository::cacheUser(User user)
+{
+    co_await _storage->saveUser(user.toJson());
+}
+
+QCoro::Task<> AuthRepository::logout()
+{
+    co_await _storage->clear();
+}
+
+Json AuthRepository::_devicePayload() const
+{
+    Json payload = Json::object();
+    for (const char *key : {"platform", "model", "os_version", "app_version", "device_id"}) {
+        const auto value = _deviceInfo.value(QLatin1String(key));
+        payload[key] = value ? Json(str(*value)) : Json(nullptr);
+    }
+    return payload;
+}
+
+bool AuthRepository::_isExpired(const QString &token)
+{
+    return _isExpired(token, std::chrono::system_clock::now());
+}
+
+bool AuthRepository::_isExpired(const QString &token, std::chrono::system_clock::time_point now)
+{
+    const QStringList parts = token.split(QLatin1Char('.'));
+    if (parts.size() != 3)
+        return false;
+
+    QByteArray encoded = parts[1].toLatin1();
+    if (encoded.size() % 4 == 1)
+        return false;
+    while (encoded.size() % 4 != 0)
+        encoded.append('=');
+    const auto decoded = QByteArray::fromBase64Encoding(
+        encoded, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return false;
+
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(*decoded);
+    if (utf8.hasError())
+        return false;
+    const std::optional<Json> claims = json::parse(text.toUtf8());
+    if (!claims || !claims->is_object())
+        return false;
+    const auto exp = claims->find("exp");
+    if (exp == claims->end() || !exp->is_number_integer())
+        return false;
+    if (exp->is_number_unsigned() && exp->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<qint64>::max()))
+        return false;  // beyond any clock
+
+    // Expired from the first instant after the `exp` second has begun.
+    const qint64 expSeconds = exp->get<std::int64_t>();
+    const auto sinceEpoch = now.time_since_epoch();
+    const auto wholeSeconds = std::chrono::floor<std::chrono::seconds>(sinceEpoch);
+    return wholeSeconds.count() > expSeconds
+        || (wholeSeconds.count() == expSeconds && sinceEpoch > wholeSeconds);
+}

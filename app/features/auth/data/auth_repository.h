@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/device/device_payload.h"
+#include "core/state/provider.h"
+#include "core/utils/json.h"
+#include "features/auth/data/models/user.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class HttpClient;
+class TokenStorage;
+
+// The session's REST calls (sign-in, registration, password reset, the signed-in user) and the
+// stored-session check at start. Failures of the HTTP client come out as ApiException; answers
+// of the wrong shape as TypeError.
+class AuthRepository {
+public:
+    AuthRepository(std::shared_ptr<HttpClient> client, std::shared_ptr<TokenStorage> storage,
+                   DevicePayload deviceInfo, QString ipAddress);
+
+    // Stores the token and the user; a failing user fetch gives a provisional user instead.
+    QCoro::Task<User> login(QString email, QString password);
+    // Creates the account without signing in; the user is built from the answer and the input.
+    QCoro::Task<User> registerAccount(QString email, QString fullName, QString password);
+    QCoro::Task<> forgotPassword(QString email);
+    QCoro::Task<User> me();
+    // The user of a usable stored session (the server's, else the cached one), or nothing. An
+    // expired or missing token clears the stored session.
+    QCoro::Task<std::optional<User>> currentUser();
+    QCoro::Task<> cacheUser(User user);
+    // Forgets the stored session; the server is not told.
+    QCoro::Task<> logout();
+
+    QCoro::Task<QString> _fetchToken(QString email, QString password);
+    // device_data of sign-in and registration: the five payload members, null when missing.
+    Json _devicePayload() const;
+    // Whether the token's `exp` has passed; a token that cannot be read counts as valid.
+    static bool _isExpired(const QString &token);
+    static bool _isExpired(const QString &token, std::chrono::system_clock::time_point now);
+
+private:
+    std::shared_ptr<HttpClient> _client;
+    std::shared_ptr<TokenStorage> _storage;
+    DevicePayload _deviceInfo;
+    QString _ipAddress;
+};
+
+extern const Provider<TokenStorage> tokenStorageProvider;
+// The one HTTP client of the REST API, shared by every repository.
+extern const Provider<HttpClient> apiClientProvider;
+extern const Provider<AuthRepository> authRepositoryProvider;

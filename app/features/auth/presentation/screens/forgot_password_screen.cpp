@@ -1,0 +1,151 @@
+#include "features/auth/presentation/screens/forgot_password_screen.h"
+
+#include "core/localization/localization_scope.h"
+#include "core/network/api_exception.h"
+#include "core/router/app_router.h"
+#include "core/state/task_runner.h"
+#include "core/ui/filled_button.h"
+#include "core/ui/label.h"
+#include "core/ui/message_bar_host.h"
+#include "core/ui/text_button.h"
+#include "core/utils/validators.h"
+#include "features/auth/data/auth_repository.h"
+#include "features/auth/presentation/components/auth_shell.h"
+#include "features/auth/presentation/components/auth_text_field.h"
+#include "features/auth/presentation/components/loading_button.h"
+#include "features/auth/presentation/screens/verify_email_screen.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+using l10n::t;
+
+
+QWidget *column(QVBoxLayout *&layout)
+{
+    auto *content = new QWidget;
+    layout = new QVBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return content;
+}
+
+} // namespace
+
+ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer &container, QWidget *parent)
+    : QWidget(parent), _container(container)
+{
+    setObjectName(QStringLiteral("ForgotPasswordScreen"));
+    _shell = new AuthShell(QString(), QString(), _buildForm(), this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_shell);
+    followLocalizations(this, [this] { applyTexts(); });
+}
+
+QWidget *ForgotPasswordScreen::_buildForm()
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *content = column(layout);
+
+    AuthTextField::Params email;
+    email.icon = icons::mailOutline;
+    email.keyboardType = KeyboardType::emailAddress;
+    email.textInputAction = TextInputAction::done;
+    email.validator = [](const QString &value) { return Validators::email(value, currentLocalizations()); };
+    email.onSubmitted = [this](const QString &) { launchTask(_submit(), "Requesting a password reset"); };
+    email.autofillHints = {QStringLiteral("email")};
+    _email = new AuthTextField(std::move(email), content);
+    layout->addWidget(_email);
+    layout->addSpacing(24);
+
+    _button = new LoadingButton(QString(), [this] { launchTask(_submit(), "Requesting a password reset"); }, false,
+                                content);
+    layout->addWidget(_button);
+    layout->addSpacing(16);
+
+    _loginLink = new TextButton(QString(), content);
+    connect(_loginLink, &QAbstractButton::clicked, this,
+            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+    layout->addWidget(_loginLink);
+
+    _form.add(_email);
+    return content;
+}
+
+QWidget *ForgotPasswordScreen::_buildSuccess()
+{
+    QVBoxLayout *layout = nullptr;
+    QWidget *content = column(layout);
+
+    _notice = new EmailNotice(icons::markEmailRead, _sentTo, content);
+    layout->addWidget(_notice);
+    layout->addSpacing(24);
+
+    _back = new FilledButton(QString(), content);
+    connect(_back, &QAbstractButton::clicked, this,
+            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+    layout->addWidget(_back);
+    return content;
+}
+
+void ForgotPasswordScreen::applyTexts()
+{
+    _shell->setTitle(t(_sent ? "forgot.sentTitle" : "forgot.title"));
+    _shell->setSubtitle(t(_sent ? "forgot.sentSubtitle" : "forgot.subtitle"));
+    if (_sent) {
+        _back->setText(t("auth.loginBack"));
+        return;
+    }
+    _email->caption()->setText(t("common.email"));
+    _email->lineEdit()->setAccessibleName(t("common.email"));
+    _email->field()->setHint(t("auth.emailHint"));
+    _button->setText(t("forgot.send"));
+    _loginLink->setText(t("auth.loginBack"));
+}
+
+void ForgotPasswordScreen::setBusy(bool busy)
+{
+    _busy = busy;
+    if (_button)
+        _button->setLoading(busy);
+}
+
+QCoro::Task<> ForgotPasswordScreen::_submit()
+{
+    // Enter may still reach a form that is on its way out after a success.
+    if (_sent || !_form.validate())
+        co_return;
+    setFocus(Qt::OtherFocusReason);
+    setBusy(true);
+
+    QPointer<ForgotPasswordScreen> self(this);
+    const QString address = trimWhitespace(_email->text());
+    auto repository = _container.readShared(authRepositoryProvider);
+    std::exception_ptr unexpected;
+    try {
+        co_await repository->forgotPassword(address);
+        if (self && !self->_sent) {
+            self->_sent = true;
+            self->_sentTo = trimWhitespace(self->_email->text());
+            self->_email = nullptr;
+            self->_button = nullptr;
+            self->_loginLink = nullptr;
+            self->_form = Form();
+            self->_shell->setChild(self->_buildSuccess());
+            self->applyTexts();
+        }
+    } catch (const ApiException &error) {
+        if (self)
+            self->_shell->messageBars()->showReplacing(error.message);
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (self)
+        self->setBusy(false);
+    if (unexpected)
+        std::rethrow_exception(unexpected);
+}

@@ -1,0 +1,183 @@
+#include "features/auth/presentation/screens/register_screen.h"
+
+#include "core/localization/localization_scope.h"
+#include "core/network/api_exception.h"
+#include "core/router/app_router.h"
+#include "core/state/task_runner.h"
+#include "core/ui/label.h"
+#include "core/ui/message_bar_host.h"
+#include "core/ui/text_button.h"
+#include "core/utils/validators.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/presentation/components/auth_shell.h"
+#include "features/auth/presentation/components/auth_text_field.h"
+#include "features/auth/presentation/components/loading_button.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+using l10n::t;
+
+
+LabelStyle secondaryText()
+{
+    LabelStyle style;
+    style.role = TextRole::bodyMedium;
+    style.color = [](const AppTheme &theme) { return theme.palette.textSecondary; };
+    return style;
+}
+
+void setCaption(AuthTextField *field, const QString &caption, const QString &hint)
+{
+    field->caption()->setText(caption);
+    field->lineEdit()->setAccessibleName(caption);
+    field->field()->setHint(hint);
+}
+
+} // namespace
+
+RegisterScreen::RegisterScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), _container(container)
+{
+    setObjectName(QStringLiteral("RegisterScreen"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    AuthTextField::Params name;
+    name.icon = icons::personOutline;
+    name.textInputAction = TextInputAction::next;
+    name.validator = [](const QString &value) {
+        const auto &l10n = currentLocalizations();
+        return Validators::requiredField(value, l10n, l10n.t(QStringLiteral("auth.nameFieldLabel")));
+    };
+    name.autofillHints = {QStringLiteral("name")};
+    _name = new AuthTextField(std::move(name), content);
+    column->addWidget(_name);
+    column->addSpacing(20);
+
+    AuthTextField::Params email;
+    email.icon = icons::mailOutline;
+    email.keyboardType = KeyboardType::emailAddress;
+    email.textInputAction = TextInputAction::next;
+    email.validator = [](const QString &value) { return Validators::email(value, currentLocalizations()); };
+    email.autofillHints = {QStringLiteral("email")};
+    _email = new AuthTextField(std::move(email), content);
+    column->addWidget(_email);
+    column->addSpacing(20);
+
+    AuthTextField::Params password;
+    password.icon = icons::lockOutline;
+    password.obscure = true;
+    password.textInputAction = TextInputAction::next;
+    password.validator = [](const QString &value) { return Validators::password(value, currentLocalizations()); };
+    password.autofillHints = {QStringLiteral("newPassword")};
+    _password = new AuthTextField(std::move(password), content);
+    column->addWidget(_password);
+    column->addSpacing(20);
+
+    AuthTextField::Params confirm;
+    confirm.icon = icons::lockOutline;
+    confirm.obscure = true;
+    confirm.textInputAction = TextInputAction::done;
+    // Against the password as it reads when the form is validated.
+    confirm.validator = [this](const QString &value) {
+        return Validators::confirmPassword(value, _password->text(), currentLocalizations());
+    };
+    confirm.onSubmitted = [this](const QString &) { launchTask(_submit(), "Registering"); };
+    _confirm = new AuthTextField(std::move(confirm), content);
+    column->addWidget(_confirm);
+    column->addSpacing(24);
+
+    _button = new LoadingButton(QString(), [this] { launchTask(_submit(), "Registering"); }, false, content);
+    column->addWidget(_button);
+    column->addSpacing(24);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addStretch();
+    _hasAccount = new Label(QString(), secondaryText(), content);
+    row->addWidget(_hasAccount);
+    _loginLink = new TextButton(QString(), content);
+    connect(_loginLink, &QAbstractButton::clicked, this,
+            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+    row->addWidget(_loginLink);
+    row->addStretch();
+    column->addLayout(row);
+
+    _form.add(_name);
+    _form.add(_email);
+    _form.add(_password);
+    _form.add(_confirm);
+    _form.chainFocus();
+
+    _shell = new AuthShell(QString(), QString(), content, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_shell);
+
+    followLocalizations(this, [this] { applyTexts(); });
+}
+
+void RegisterScreen::applyTexts()
+{
+    _shell->setTitle(t("auth.registerTitle"));
+    _shell->setSubtitle(t("auth.registerSubtitle"));
+    setCaption(_name, t("auth.fullName"), t("auth.fullNameHint"));
+    setCaption(_email, t("common.email"), t("auth.emailHint"));
+    setCaption(_password, t("auth.password"), t("auth.passwordMinHint"));
+    setCaption(_confirm, t("auth.confirmPassword"), t("auth.confirmPasswordHint"));
+    for (AuthTextField *secret : {_password, _confirm})
+        secret->setVisibilityTooltips(t("auth.showPassword"), t("auth.hidePassword"));
+    _button->setText(t("auth.register"));
+    _hasAccount->setText(t("auth.hasAccount"));
+    _loginLink->setText(t("auth.loginCta"));
+}
+
+void RegisterScreen::setBusy(bool busy)
+{
+    _busy = busy;
+    _button->setLoading(busy);
+}
+
+QCoro::Task<> RegisterScreen::_submit()
+{
+    if (!_form.validate())
+        co_return;
+    setFocus(Qt::OtherFocusReason);
+    setBusy(true);
+
+    QPointer<RegisterScreen> self(this);
+    // The confirmation is not sent; the password goes as typed.
+    const QString email = trimWhitespace(_email->text());
+    const QString fullName = trimWhitespace(_name->text());
+    const QString password = _password->text();
+    auto auth = _container.readShared(authControllerProvider);
+    std::exception_ptr unexpected;
+    try {
+        co_await auth->registerAccount(email, fullName, password);
+        if (self) {
+            const QString address = trimWhitespace(self->_email->text());
+            self->_container.read(routerProvider)
+                .go(QString::fromLatin1(routes::verifyEmail) + QStringLiteral("?email=") + routes::encodeComponent(address));
+        }
+    } catch (const ApiException &error) {
+        if (self)
+            self->_showError(error.message);
+    } catch (...) {
+        unexpected = std::current_exception();
+    }
+    if (self)
+        self->setBusy(false);
+    if (unexpected)
+        std::rethrow_exception(unexpected);
+}
+
+void RegisterScreen::_showError(const QString &message)
+{
+    _shell->messageBars()->showReplacing(message);
+}

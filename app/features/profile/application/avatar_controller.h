@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/platform/platform_info.h"
+#include "core/state/async_value.h"
+#include "core/state/provider.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class AuthController;
+class TokenStorage;
+
+// The avatar picture: chosen from a file, kept only on this machine (Base64 under avatar_image),
+// never sent to the server. Loaded at creation and again at every change of the auth state, so
+// a sign-out (which clears the store) leaves no picture behind.
+class AvatarController : public QObject {
+    Q_OBJECT
+public:
+    using State = AsyncValue<std::optional<QByteArray>>;
+
+    AvatarController(std::shared_ptr<TokenStorage> storage, std::shared_ptr<AuthController> authController);
+
+    const State &state() const { return _state; }
+    // The picture's bytes, or nothing.
+    std::optional<QByteArray> picture() const;
+
+    // Asks the image picker for a file and keeps its bytes unchanged. A cancelled dialog changes
+    // nothing; failures of the picker and of reading the file reach the caller.
+    QCoro::Task<> pick(ImageSource source);
+
+    // The stored text as picture bytes: nothing for no text, empty text or invalid Base64.
+    static std::optional<QByteArray> _decode(const std::optional<QString> &stored);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QCoro::Task<> _load();
+    void setState(State state);
+
+    std::shared_ptr<TokenStorage> _storage;
+    std::shared_ptr<AuthController> _authController;
+    State _state = State::loading();
+};
+
+extern const Provider<AvatarController> avatarControllerProvider;
