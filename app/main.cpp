@@ -62,6 +62,9 @@ QCoro::Task<> main(QMainWindow *window)
     container->overrideWithValue(deviceInfoProvider, std::make_shared<DevicePayload>(deviceInfo));
     container->overrideWithValue(ipAddressProvider, std::make_shared<QString>(ipAddress));
     host->setCentralWidget(new CrmApp(*container, host));
+    // Children go in the order they were added: the screens must go before the registry they use.
+    container->setParent(nullptr);
+    container->setParent(host);
 }
 
 } // namespace merovane

@@ -265,19 +265,21 @@ private Q_SLOTS:
         auto *field = w.add(new AuthTextField(passwordParams()));
         QVERIFY(w.show());
         field->setText(QStringLiteral("secret"));
+        field->setVisibilityTooltips(QStringLiteral("Show"), QStringLiteral("Hide"));
         IconButton *toggle = field->visibilityToggle();
         QVERIFY(toggle && toggle->isVisible());
         QVERIFY(field->obscured());
         QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Password);
         QCOMPARE(toggle->icon(), icons::visibility);
         QVERIFY(field->lineEdit()->inputMethodHints().testFlags(Qt::ImhHiddenText | Qt::ImhSensitiveData));
-        QVERIFY(!toggle->accessibleName().isEmpty());
+        QCOMPARE(toggle->accessibleName(), QStringLiteral("Show"));
         QCOMPARE(toggle->toolTip(), toggle->accessibleName());
 
         QTest::mouseClick(toggle, Qt::LeftButton);
         QVERIFY(!field->obscured());
         QCOMPARE(field->lineEdit()->echoMode(), QLineEdit::Normal);
         QCOMPARE(toggle->icon(), icons::visibilityOff);
+        QCOMPARE(toggle->accessibleName(), QStringLiteral("Hide"));
         QVERIFY(!field->lineEdit()->inputMethodHints().testFlag(Qt::ImhHiddenText));
         QCOMPARE(field->text(), QStringLiteral("secret"));
 

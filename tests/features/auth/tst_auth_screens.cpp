@@ -270,9 +270,11 @@ void TestAuthScreens::loginPasswordVisibilityToggle()
 
     QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Password);
     QCOMPARE(toggle->icon(), icons::visibility);
+    QCOMPARE(toggle->toolTip(), currentLocalizations().t(QStringLiteral("auth.showPassword")));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Normal);
     QCOMPARE(toggle->icon(), icons::visibilityOff);
+    QCOMPARE(toggle->toolTip(), currentLocalizations().t(QStringLiteral("auth.hidePassword")));
     QCOMPARE(password->text(), QStringLiteral("Demo1234!"));
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(password->lineEdit()->echoMode(), QLineEdit::Password);
