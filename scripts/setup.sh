@@ -8,7 +8,6 @@ DEBIAN_PACKAGES=(
   qt6-base-dev qt6-translations-l10n libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
   libcpp-httplib-dev libssl-dev
-  nodejs npm
   gnome-keyring dbus dbus-bin libsecret-tools xvfb xauth openssl
 )
 
@@ -35,7 +34,17 @@ ensure_packages() {
   fi
 }
 
+ensure_npm() {
+  # Debian's nodejs and npm, unless a Node.js with npm is already installed another way.
+  command -v npm >/dev/null && return
+  echo "Installing: nodejs npm"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm \
+    || die "apt-get could not install nodejs and npm"
+}
+
 ensure_node_modules() {
+  ensure_npm
   local stamp="$ROOT/node_modules/.package-lock.json"
   if [ ! -f "$stamp" ] || [ "$ROOT/package-lock.json" -nt "$stamp" ]; then
     echo "Installing the font packages (npm ci)"
