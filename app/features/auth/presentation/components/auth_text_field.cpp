@@ -60,6 +60,13 @@ void AuthTextField::setText(const QString &text)
     _field->setText(text);
 }
 
+void AuthTextField::setTexts(const QString &label, const QString &hint)
+{
+    _caption->setText(label);
+    lineEdit()->setAccessibleName(label);
+    _field->setHint(hint);
+}
+
 bool AuthTextField::validate()
 {
     return _field->validate();

@@ -36,6 +36,9 @@ public:
     // The visibility toggle; only an obscured field has one.
     IconButton *visibilityToggle() const;
 
+    // The caption above the input (also the input's accessible name) and the hint inside it.
+    void setTexts(const QString &label, const QString &hint);
+
     QString text() const;
     void setText(const QString &text);
     bool validate();

@@ -100,9 +100,7 @@ void ForgotPasswordScreen::applyTexts()
         _back->setText(t("auth.loginBack"));
         return;
     }
-    _email->caption()->setText(t("common.email"));
-    _email->lineEdit()->setAccessibleName(t("common.email"));
-    _email->field()->setHint(t("auth.emailHint"));
+    _email->setTexts(t("common.email"), t("auth.emailHint"));
     _button->setText(t("forgot.send"));
     _loginLink->setText(t("auth.loginBack"));
 }

@@ -99,12 +99,8 @@ void LoginScreen::applyTexts()
 {
     _shell->setTitle(t("auth.loginTitle"));
     _shell->setSubtitle(t("auth.loginSubtitle"));
-    _email->caption()->setText(t("common.email"));
-    _email->lineEdit()->setAccessibleName(t("common.email"));
-    _email->field()->setHint(t("auth.emailHint"));
-    _password->caption()->setText(t("auth.password"));
-    _password->lineEdit()->setAccessibleName(t("auth.password"));
-    _password->field()->setHint(t("auth.passwordBullets"));
+    _email->setTexts(t("common.email"), t("auth.emailHint"));
+    _password->setTexts(t("auth.password"), t("auth.passwordBullets"));
     _password->setVisibilityTooltips(t("auth.showPassword"), t("auth.hidePassword"));
     _forgot->setText(t("auth.forgotPassword"));
     _button->setText(t("auth.login"));

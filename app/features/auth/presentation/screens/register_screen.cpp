@@ -31,13 +31,6 @@ LabelStyle secondaryText()
     return style;
 }
 
-void setCaption(AuthTextField *field, const QString &caption, const QString &hint)
-{
-    field->caption()->setText(caption);
-    field->lineEdit()->setAccessibleName(caption);
-    field->field()->setHint(hint);
-}
-
 } // namespace
 
 RegisterScreen::RegisterScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), _container(container)
@@ -127,10 +120,10 @@ void RegisterScreen::applyTexts()
 {
     _shell->setTitle(t("auth.registerTitle"));
     _shell->setSubtitle(t("auth.registerSubtitle"));
-    setCaption(_name, t("auth.fullName"), t("auth.fullNameHint"));
-    setCaption(_email, t("common.email"), t("auth.emailHint"));
-    setCaption(_password, t("auth.password"), t("auth.passwordMinHint"));
-    setCaption(_confirm, t("auth.confirmPassword"), t("auth.confirmPasswordHint"));
+    _name->setTexts(t("auth.fullName"), t("auth.fullNameHint"));
+    _email->setTexts(t("common.email"), t("auth.emailHint"));
+    _password->setTexts(t("auth.password"), t("auth.passwordMinHint"));
+    _confirm->setTexts(t("auth.confirmPassword"), t("auth.confirmPasswordHint"));
     for (AuthTextField *secret : {_password, _confirm})
         secret->setVisibilityTooltips(t("auth.showPassword"), t("auth.hidePassword"));
     _button->setText(t("auth.register"));
