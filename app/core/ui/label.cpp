@@ -39,3 +39,11 @@ void Label::applyTheme()
         setPalette(p);
     }
 }
+
+LabelStyle LabelStyle::secondary(TextRole role)
+{
+    LabelStyle style;
+    style.role = role;
+    style.color = [](const AppTheme &theme) { return theme.palette.textSecondary; };
+    return style;
+}

@@ -13,6 +13,9 @@ struct LabelStyle {
     std::function<QColor(const AppTheme &)> color{};  // empty: the role's colour
     std::optional<int> weight{};
     std::optional<int> pixelSize{};
+
+    // Secondary text (subtitles, hints, explanations) in the palette's textSecondary colour.
+    static LabelStyle secondary(TextRole role = TextRole::bodyMedium);
 };
 
 // Text in a role of the theme's type scale that follows theme changes.

@@ -19,21 +19,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace {
-
 using l10n::t;
-
-
-LabelStyle textStyle(TextRole role, bool secondary = false)
-{
-    LabelStyle style;
-    style.role = role;
-    if (secondary)
-        style.color = [](const AppTheme &theme) { return theme.palette.textSecondary; };
-    return style;
-}
-
-} // namespace
 
 AvatarButton::AvatarButton(QWidget *parent) : QAbstractButton(parent)
 {
@@ -167,12 +153,12 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     });
     body->addWidget(mark, 0, Qt::AlignHCenter);
     body->addSpacing(16);
-    _greeting = new Label(QString(), textStyle(TextRole::headlineSmall), this);
+    _greeting = new Label(QString(), LabelStyle{TextRole::headlineSmall}, this);
     _greeting->setAlignment(Qt::AlignCenter);
     _greeting->setWordWrap(true);
     body->addWidget(_greeting);
     body->addSpacing(8);
-    _placeholder = new Label(QString(), textStyle(TextRole::bodyMedium, true), this);
+    _placeholder = new Label(QString(), LabelStyle::secondary(), this);
     _placeholder->setAlignment(Qt::AlignCenter);
     _placeholder->setWordWrap(true);
     body->addWidget(_placeholder);

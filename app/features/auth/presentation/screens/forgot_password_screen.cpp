@@ -23,7 +23,6 @@ namespace {
 
 using l10n::t;
 
-
 QWidget *column(QVBoxLayout *&layout)
 {
     auto *content = new QWidget;

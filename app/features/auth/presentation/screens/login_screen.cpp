@@ -18,20 +18,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
 using l10n::t;
-
-
-LabelStyle secondaryText()
-{
-    LabelStyle style;
-    style.role = TextRole::bodyMedium;
-    style.color = [](const AppTheme &theme) { return theme.palette.textSecondary; };
-    return style;
-}
-
-} // namespace
 
 LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), _container(container)
 {
@@ -74,7 +61,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent) : QWidge
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     row->addStretch();
-    _noAccount = new Label(QString(), secondaryText(), content);
+    _noAccount = new Label(QString(), LabelStyle::secondary(), content);
     row->addWidget(_noAccount);
     _registerLink = new TextButton(QString(), content);
     connect(_registerLink, &QAbstractButton::clicked, this,

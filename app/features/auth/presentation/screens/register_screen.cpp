@@ -18,20 +18,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace {
-
 using l10n::t;
-
-
-LabelStyle secondaryText()
-{
-    LabelStyle style;
-    style.role = TextRole::bodyMedium;
-    style.color = [](const AppTheme &theme) { return theme.palette.textSecondary; };
-    return style;
-}
-
-} // namespace
 
 RegisterScreen::RegisterScreen(ProviderContainer &container, QWidget *parent) : QWidget(parent), _container(container)
 {
@@ -93,7 +80,7 @@ RegisterScreen::RegisterScreen(ProviderContainer &container, QWidget *parent) : 
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     row->addStretch();
-    _hasAccount = new Label(QString(), secondaryText(), content);
+    _hasAccount = new Label(QString(), LabelStyle::secondary(), content);
     row->addWidget(_hasAccount);
     _loginLink = new TextButton(QString(), content);
     connect(_loginLink, &QAbstractButton::clicked, this,
