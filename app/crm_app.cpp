@@ -1,5 +1,7 @@
 #include "crm_app.h"
 
+#include "core/theme/system_appearance.h"
+
 #include "core/localization/app_localizations.h"
 #include "core/localization/locale_controller.h"
 #include "core/localization/localization_scope.h"
@@ -21,32 +23,10 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
-namespace {
-
-bool paletteIsDark(const QPalette &palette)
-{
-    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
-}
-
-// Whether the system's appearance is dark.
-bool systemPrefersDark()
-{
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    return QGuiApplication::styleHints()->colorScheme() == Qt::ColorScheme::Dark;
-#else
-    // Before Qt 6.5 only the platform's palette tells, and the theme scope replaces the
-    // application palette once it shows the first theme: read it before that happens.
-    static const bool dark = qGuiApp && paletteIsDark(QGuiApplication::palette());
-    return dark;
-#endif
-}
-
-} // namespace
-
 CrmApp::CrmApp(ProviderContainer &container, QWidget *parent) : QWidget(parent), _container(container)
 {
     setObjectName(QStringLiteral("CrmApp"));
-    systemPrefersDark();  // before the first theme replaces the application palette
+    SystemAppearance::instance();  // reads the palette before the first theme replaces it
 
     // Building the router creates the auth state, which starts the stored-session check;
     // reading the preferences starts their loading.
@@ -62,9 +42,7 @@ CrmApp::CrmApp(ProviderContainer &container, QWidget *parent) : QWidget(parent),
     applyTheme(false);
     followTheme(this, [this] { update(); });
     connect(_themeMode.get(), &ThemeModeController::changed, this, [this] { applyTheme(true); });
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged, this, [this] { applyTheme(true); });
-#endif
+    connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, [this] { applyTheme(true); });
 
     connect(_locale.get(), &LocaleController::changed, this, &CrmApp::applyLocale);
     connect(&LocalizationScope::instance(), &LocalizationScope::changed, this, &CrmApp::applyTexts);
@@ -122,7 +100,7 @@ bool CrmApp::eventFilter(QObject *watched, QEvent *event)
 void CrmApp::applyTheme(bool animate)
 {
     const ThemeMode mode = _themeMode->mode();
-    _dark = mode == ThemeMode::dark || (mode == ThemeMode::system && systemPrefersDark());
+    _dark = mode == ThemeMode::dark || (mode == ThemeMode::system && SystemAppearance::instance().prefersDark());
     ThemeScope::instance().setTheme(_dark ? AppTheme::dark() : AppTheme::light(), animate);
 }
 
