@@ -10,6 +10,8 @@
 
 #include <zbar.h>
 
+using namespace zbar;  // the C interface, which the header puts in a namespace for C++
+
 #include <memory>
 
 namespace {
@@ -27,14 +29,11 @@ QString shortUri()
 // Exactly 300 characters: an issuer with blanks and accented letters, percent-encoded.
 QString longUri()
 {
-    const QString issuer = percent(QStringLiteral("Merovane Ügyfélkapu – Árvíztűrő Tükörfúrógép Kft."));
-    QString uri = QStringLiteral("otpauth://totp/") + issuer + QLatin1Char(':')
-        + percent(QStringLiteral("kovacs.anna@pelda-vallalat.example.hu")) + QStringLiteral("?secret=")
-        + QStringLiteral("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP") + QStringLiteral("&issuer=") + issuer
-        + QStringLiteral("&algorithm=SHA1&digits=6&period=30&image=");
-    while (uri.size() < 300)
-        uri += QLatin1Char('x');
-    return uri;
+    const QString issuer = percent(QStringLiteral("Merovane Ügyfélkapu – Árvíztűrő Kft"));
+    return QStringLiteral("otpauth://totp/") + issuer + QLatin1Char(':')
+        + percent(QStringLiteral("kovacs.anna1@pelda-vallalat.example.hu"))
+        + QStringLiteral("?secret=JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP&issuer=") + issuer
+        + QStringLiteral("&algorithm=SHA1&digits=6&period=30");
 }
 
 // The widget as a screen at `scale` shows it, `offset` logical pixels into a white image.

@@ -4,6 +4,8 @@
 #include "core/localization/localization_scope.h"
 #include "core/ui/animation.h"
 #include "core/ui/bottom_sheet.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/label.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/components/auth_text_field.h"
 #include "features/auth/presentation/components/loading_button.h"
