@@ -27,6 +27,8 @@ function(merovane_add_fonts target)
     "fonts/Sora-SemiBold.ttf"
     "@expo-google-fonts/sora/700Bold/Sora_700Bold.ttf"
     "fonts/Sora-Bold.ttf"
+    "@expo-google-fonts/jetbrains-mono/600SemiBold/JetBrainsMono_600SemiBold.ttf"
+    "fonts/JetBrainsMono-SemiBold.ttf"
     "material-design-icons-iconfont/dist/fonts/MaterialIcons-Regular.ttf"
     "fonts/MaterialIcons-Regular.ttf"
   )

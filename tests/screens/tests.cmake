@@ -10,3 +10,9 @@ add_test(NAME screen_shots COMMAND screen_shots)
 set_tests_properties(screen_shots PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
   TIMEOUT 300)
+
+# The profile's edit sheets and two-factor dialogs in every state, both themes and both languages,
+# to PNGs under <build>/sheet-shots. Built with the tests, run by hand, not by ctest.
+add_executable(sheet_shots ${CMAKE_CURRENT_LIST_DIR}/sheet_shots.cpp)
+target_link_libraries(sheet_shots PRIVATE TestSupport)
+target_compile_definitions(sheet_shots PRIVATE MEROVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -11,6 +11,7 @@ const char *const kFiles[] = {
     ":/fonts/PlusJakartaSans-Regular.ttf", ":/fonts/PlusJakartaSans-Medium.ttf",
     ":/fonts/PlusJakartaSans-SemiBold.ttf", ":/fonts/PlusJakartaSans-Bold.ttf",
     ":/fonts/Sora-SemiBold.ttf",           ":/fonts/Sora-Bold.ttf",
+    ":/fonts/JetBrainsMono-SemiBold.ttf",
     ":/fonts/MaterialIcons-Regular.ttf",
 };
 

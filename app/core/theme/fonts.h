@@ -9,6 +9,8 @@ namespace fonts {
 
 inline const QString plusJakartaSans = QStringLiteral("Plus Jakarta Sans");
 inline const QString sora = QStringLiteral("Sora");
+// Monospace, for texts read character by character (two-factor key, recovery codes).
+inline const QString jetBrainsMono = QStringLiteral("JetBrains Mono");
 inline const QString materialIcons = QStringLiteral("Material Icons");
 
 // Registers every embedded face; later calls return at once. False when a face failed to load

@@ -10,3 +10,7 @@ foreach(scale 1 2)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
     TIMEOUT 120)
 endforeach()
+
+# The QR code test reads the widget's output back with zbar, a decoder used by tests only.
+pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
+target_link_libraries(tst_qr_code PRIVATE PkgConfig::ZBAR)

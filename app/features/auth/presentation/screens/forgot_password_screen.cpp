@@ -1,12 +1,12 @@
 #include "features/auth/presentation/screens/forgot_password_screen.h"
 
 #include "core/localization/localization_scope.h"
-#include "core/network/api_exception.h"
 #include "core/router/app_router.h"
 #include "core/state/task_runner.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
+#include "core/ui/submit_frame.h"
 #include "core/ui/text_button.h"
 #include "core/utils/validators.h"
 #include "features/auth/data/auth_repository.h"
@@ -16,7 +16,6 @@
 #include "features/auth/presentation/screens/verify_email_screen.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -113,36 +112,27 @@ void ForgotPasswordScreen::setBusy(bool busy)
 
 QCoro::Task<> ForgotPasswordScreen::_submit()
 {
+    SubmitFrame frame;
+    frame.owner = this;
     // Enter may still reach a form that is on its way out after a success.
-    if (_sent || !_form.validate())
-        co_return;
-    setFocus(Qt::OtherFocusReason);
-    setBusy(true);
-
-    QPointer<ForgotPasswordScreen> self(this);
-    const QString address = trimWhitespace(_email->text());
-    auto repository = _container.readShared(authRepositoryProvider);
-    std::exception_ptr unexpected;
-    try {
-        co_await repository->forgotPassword(address);
-        if (self && !self->_sent) {
-            self->_sent = true;
-            self->_sentTo = trimWhitespace(self->_email->text());
-            self->_email = nullptr;
-            self->_button = nullptr;
-            self->_loginLink = nullptr;
-            self->_form = Form();
-            self->_shell->setChild(self->_buildSuccess());
-            self->applyTexts();
-        }
-    } catch (const ApiException &error) {
-        if (self)
-            self->_shell->messageBars()->showReplacing(error.message);
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
-    if (self)
-        self->setBusy(false);
-    if (unexpected)
-        std::rethrow_exception(unexpected);
+    frame.validate = [this] { return !_sent && _form.validate(); };
+    frame.onStart = [this] { setFocus(Qt::OtherFocusReason); };
+    frame.setBusy = [this](bool busy) { setBusy(busy); };
+    frame.showError = [this](const QString &message) { _shell->messageBars()->showReplacing(message); };
+    auto call = [this, repository = _container.readShared(authRepositoryProvider)] {
+        return repository->forgotPassword(trimWhitespace(_email->text()));
+    };
+    auto onSuccess = [this] {
+        if (_sent)
+            return;
+        _sent = true;
+        _sentTo = trimWhitespace(_email->text());
+        _email = nullptr;
+        _button = nullptr;
+        _loginLink = nullptr;
+        _form = Form();
+        _shell->setChild(_buildSuccess());
+        applyTexts();
+    };
+    return runSubmit(std::move(frame), std::move(call), std::move(onSuccess));
 }

@@ -1,11 +1,11 @@
 #include "features/auth/presentation/screens/login_screen.h"
 
 #include "core/localization/localization_scope.h"
-#include "core/network/api_exception.h"
 #include "core/router/app_router.h"
 #include "core/state/task_runner.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
+#include "core/ui/submit_frame.h"
 #include "core/ui/text_button.h"
 #include "core/utils/validators.h"
 #include "features/auth/application/auth_controller.h"
@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using l10n::t;
@@ -103,29 +102,17 @@ void LoginScreen::setBusy(bool busy)
 
 QCoro::Task<> LoginScreen::_submit()
 {
-    if (!_form.validate())
-        co_return;
+    SubmitFrame frame;
+    frame.owner = this;
+    frame.validate = [this] { return _form.validate(); };
     // The focus leaves the fields but stays on the screen, so the keyboard still reaches it.
-    setFocus(Qt::OtherFocusReason);
-    setBusy(true);
-
-    QPointer<LoginScreen> self(this);
-    const QString email = trimWhitespace(_email->text());
-    const QString password = _password->text();
-    auto auth = _container.readShared(authControllerProvider);
-    std::exception_ptr unexpected;
-    try {
-        co_await auth->login(email, password);
-    } catch (const ApiException &error) {
-        if (self)
-            self->_showError(error.message);
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
-    if (self)
-        self->setBusy(false);
-    if (unexpected)
-        std::rethrow_exception(unexpected);
+    frame.onStart = [this] { setFocus(Qt::OtherFocusReason); };
+    frame.setBusy = [this](bool busy) { setBusy(busy); };
+    frame.showError = [this](const QString &message) { _showError(message); };
+    // The frame holds the controller until the call has ended.
+    return runSubmit(std::move(frame), [this, auth = _container.readShared(authControllerProvider)] {
+        return auth->login(trimWhitespace(_email->text()), _password->text());
+    });
 }
 
 void LoginScreen::_showError(const QString &message)

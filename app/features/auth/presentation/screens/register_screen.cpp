@@ -1,11 +1,11 @@
 #include "features/auth/presentation/screens/register_screen.h"
 
 #include "core/localization/localization_scope.h"
-#include "core/network/api_exception.h"
 #include "core/router/app_router.h"
 #include "core/state/task_runner.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
+#include "core/ui/submit_frame.h"
 #include "core/ui/text_button.h"
 #include "core/utils/validators.h"
 #include "features/auth/application/auth_controller.h"
@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using l10n::t;
@@ -126,35 +125,22 @@ void RegisterScreen::setBusy(bool busy)
 
 QCoro::Task<> RegisterScreen::_submit()
 {
-    if (!_form.validate())
-        co_return;
-    setFocus(Qt::OtherFocusReason);
-    setBusy(true);
-
-    QPointer<RegisterScreen> self(this);
+    SubmitFrame frame;
+    frame.owner = this;
+    frame.validate = [this] { return _form.validate(); };
+    frame.onStart = [this] { setFocus(Qt::OtherFocusReason); };
+    frame.setBusy = [this](bool busy) { setBusy(busy); };
+    frame.showError = [this](const QString &message) { _showError(message); };
     // The confirmation is not sent; the password goes as typed.
-    const QString email = trimWhitespace(_email->text());
-    const QString fullName = trimWhitespace(_name->text());
-    const QString password = _password->text();
-    auto auth = _container.readShared(authControllerProvider);
-    std::exception_ptr unexpected;
-    try {
-        co_await auth->registerAccount(email, fullName, password);
-        if (self) {
-            const QString address = trimWhitespace(self->_email->text());
-            self->_container.read(routerProvider)
-                .go(QString::fromLatin1(routes::verifyEmail) + QStringLiteral("?email=") + routes::encodeComponent(address));
-        }
-    } catch (const ApiException &error) {
-        if (self)
-            self->_showError(error.message);
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
-    if (self)
-        self->setBusy(false);
-    if (unexpected)
-        std::rethrow_exception(unexpected);
+    auto call = [this, auth = _container.readShared(authControllerProvider)] {
+        return auth->registerAccount(trimWhitespace(_email->text()), trimWhitespace(_name->text()), _password->text());
+    };
+    auto onSuccess = [this] {
+        const QString address = trimWhitespace(_email->text());
+        _container.read(routerProvider)
+            .go(QString::fromLatin1(routes::verifyEmail) + QStringLiteral("?email=") + routes::encodeComponent(address));
+    };
+    return runSubmit(std::move(frame), std::move(call), std::move(onSuccess));
 }
 
 void RegisterScreen::_showError(const QString &message)

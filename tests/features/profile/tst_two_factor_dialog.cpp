@@ -1,0 +1,494 @@
+// The two-factor set-up and switch-off dialogs over a window, against a scripted API: the code
+// field's rules, failures, how each dialog may be closed, the recovery codes and the clipboard,
+// the QR box in the dark theme, keyboard and names.
+
+#include "core/localization/localization_scope.h"
+#include "core/theme/theme_scope.h"
+#include "core/ui/animation.h"
+#include "core/ui/dialog.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/message_bar_host.h"
+#include "core/ui/qr_code.h"
+#include "core/ui/text_button.h"
+#include "core/ui/text_field.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/presentation/components/loading_button.h"
+#include "features/profile/application/profile_controller.h"
+#include "features/profile/presentation/components/two_factor_dialog.h"
+#include "support/await_task.h"
+#include "support/screen_harness.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+using Response = ScriptedHttpServer::Response;
+
+const QString kSecret = QStringLiteral("JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP");
+const QString kUri = QStringLiteral("otpauth://totp/MerovaneCRM:anna%40example.com?secret=") + kSecret
+    + QStringLiteral("&issuer=MerovaneCRM");
+const QStringList kCodes{QStringLiteral("abcd-efgh"), QStringLiteral("jkmn-pqrs"), QStringLiteral("tuvw-xyz2")};
+
+QString t(const QString &key)
+{
+    return currentLocalizations().t(key);
+}
+
+QString member(const ScriptedHttpServer::Request &request, const char *name)
+{
+    const Json body = json::parse(request.body).value_or(Json());
+    return body.contains(name) && body[name].is_string() ? json::toQString(body[name].get<std::string>()) : QString();
+}
+
+QByteArray setupAnswer()
+{
+    Json body = Json::object();
+    body["secret"] = json::toStd(kSecret);
+    body["otpauth_uri"] = json::toStd(kUri);
+    return QByteArray::fromStdString(body.dump());
+}
+
+QByteArray codesAnswer()
+{
+    Json codes = Json::array();
+    for (const QString &code : kCodes)
+        codes.push_back(json::toStd(code));
+    return QByteArray::fromStdString(Json{{"recovery_codes", codes}}.dump());
+}
+
+const QString setupPath = QStringLiteral("/auth/2fa/setup");
+const QString enablePath = QStringLiteral("/auth/2fa/enable");
+const QString disablePath = QStringLiteral("/auth/2fa/disable");
+
+// A signed-in registry and a window to open the dialogs over.
+struct DialogHost {
+    ScreenHarness harness;
+    QWidget window;
+
+    DialogHost()
+    {
+        ScreenHarness::useLanguage(QStringLiteral("en"));
+        harness.storeSession(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
+        if (!harness.waitForStatus(AuthStatus::authenticated))
+            qWarning("The session check did not sign the test user in");
+        harness.server.setResponse(setupPath, Response::json(setupAnswer()));
+        harness.server.setResponse(enablePath, Response::json(codesAnswer()));
+        harness.server.setResponse(disablePath, Response::json(R"({"detail":"ok"})"));
+        window.resize(900, 900);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("The test window did not become active");
+    }
+
+    QCoro::Task<std::optional<bool>> open(const QString &which)
+    {
+        return which == QLatin1String("setup") ? showTwoFactorSetupDialog(&window, harness.container())
+                                                : showTwoFactorDisableDialog(&window, harness.container());
+    }
+
+    template<typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return window.findChild<T *>(name);
+    }
+    Dialog *dialog() const { return window.findChild<Dialog *>(); }
+    TextField *code() const { return find<TextField>(QStringLiteral("CodeField")); }
+    LoadingButton *submit() const { return find<LoadingButton>(QStringLiteral("SubmitButton")); }
+    TextButton *cancel() const { return find<TextButton>(QStringLiteral("CancelButton")); }
+    // The inline error, or nothing while none is shown.
+    std::optional<QString> error() const
+    {
+        auto *label = find<QLabel>(QStringLiteral("InlineError"));
+        if (!label || !label->isVisibleTo(&window))
+            return std::nullopt;
+        return label->text();
+    }
+    QString pathOf(const QString &which) const { return which == QLatin1String("setup") ? enablePath : disablePath; }
+    // Opens a dialog and waits until its code field is there.
+    bool openReady(const QString &which, std::optional<QCoro::Task<std::optional<bool>>> &task)
+    {
+        task.emplace(open(which));
+        return QTest::qWaitFor([this] { return code() && code()->isVisible(); }, 5000);
+    }
+    bool twoFactorOn() { return harness.container().read(profileControllerProvider).state().value()->twoFactorEnabled; }
+};
+
+void typeCode(TextField *field, const QString &text)
+{
+    field->lineEdit()->clear();
+    field->lineEdit()->setFocus();
+    QTest::keyClicks(field->lineEdit(), text);
+}
+
+} // namespace
+
+class TestTwoFactorDialog : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+
+    void setupToRecoveryCodes();
+    void codeFieldRules_data();
+    void codeFieldRules();
+    void enterInTheCodeFieldDoesNothing();
+    void wrongCodeThenCorrected_data();
+    void wrongCodeThenCorrected();
+    void failedSetupOffersCancel_data();
+    void failedSetupOffersCancel();
+    void howEachDialogCloses_data();
+    void howEachDialogCloses();
+    void qrBoxStaysWhiteInTheDarkTheme();
+    void keyboardAndNames();
+};
+
+void TestTwoFactorDialog::initTestCase()
+{
+    Animation::setEnabled(false);
+}
+
+void TestTwoFactorDialog::setupToRecoveryCodes()
+{
+    DialogHost host;
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    task.emplace(host.open(QStringLiteral("setup")));
+    // Until the set-up answer is in (the event loop has not run yet): only a progress indicator.
+    QVERIFY(host.find(QStringLiteral("Loading")) && host.find(QStringLiteral("Loading"))->isVisible());
+    QVERIFY(!host.submit() && !host.cancel() && !host.code());
+    QTRY_VERIFY(host.code() && host.code()->isVisible());
+    QCOMPARE(host.harness.server.requestsTo(setupPath).size(), 1);
+    QVERIFY(!host.find(QStringLiteral("Loading")));
+    // The set-up view: the QR code of the URI, the key exactly as received, focus in the code.
+    QCOMPARE(host.find<QrCode>(QStringLiteral("QrCode"))->data(), kUri);
+    QVERIFY(host.find<QrCode>(QStringLiteral("QrCode"))->isEncoded());
+    QCOMPARE(host.find<QTextEdit>(QStringLiteral("SecretKey"))->toPlainText(), kSecret);
+    QCOMPARE(QApplication::focusWidget(), host.code()->lineEdit());
+    QCOMPARE(host.code()->hint(), t(QStringLiteral("auth.passwordBullets")).left(6));
+
+    MessageBarHost *bars = MessageBarHost::of(&host.window);
+    QTest::mouseClick(host.find<IconButton>(QStringLiteral("CopyKeyButton")), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), kSecret);
+    QTRY_COMPARE(bars->currentText(), t(QStringLiteral("twoFactor.keyCopied")));
+
+    typeCode(host.code(), QStringLiteral("123456"));
+    QTest::mouseClick(host.submit(), Qt::LeftButton);
+    QTRY_VERIFY(host.find(QStringLiteral("RecoveryCodesView")));
+    QCOMPARE(member(host.harness.server.requestsTo(enablePath).value(0), "code"), QStringLiteral("123456"));
+    QVERIFY(host.twoFactorOn());
+    // Only the recovery codes now, in the order received, and no cancel.
+    QTRY_VERIFY(!host.code());
+    QVERIFY(!host.cancel());
+    QStringList shown;
+    for (QLabel *label : host.find(QStringLiteral("RecoveryCodes"))->findChildren<QLabel *>())
+        shown << label->text();
+    QCOMPARE(shown, kCodes);
+
+    QTest::mouseClick(host.find<QAbstractButton>(QStringLiteral("CopyAllButton")), Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("abcd-efgh\njkmn-pqrs\ntuvw-xyz2"));
+    QVERIFY(bars->currentText() == t(QStringLiteral("twoFactor.codesCopied"))
+            || bars->queued().contains(t(QStringLiteral("twoFactor.codesCopied"))));
+
+    QTest::mouseClick(host.find<QAbstractButton>(QStringLiteral("DoneButton")), Qt::LeftButton);
+    const auto outcome = awaitTask(std::move(*task));
+    QVERIFY_OK(outcome);
+    QCOMPARE(*outcome, std::optional<bool>(true));
+}
+
+void TestTwoFactorDialog::codeFieldRules_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("inField");
+    QTest::addColumn<QString>("sent");  // empty: refused before any request
+
+    for (const QString &which : {QStringLiteral("setup"), QStringLiteral("disable")}) {
+        const QByteArray prefix = which.toLatin1() + ": ";
+        QTest::newRow(prefix + "five digits") << which << "12345" << "12345" << "";
+        // Six characters that trim to five are refused the same way.
+        QTest::newRow(prefix + "five digits and a space") << which << "12345 " << "12345 " << "";
+        QTest::newRow(prefix + "a seventh character") << which << "1234567" << "123456" << "123456";
+        // No filter: the server judges letters and blanks.
+        QTest::newRow(prefix + "letters and a blank") << which << "ab cd1" << "ab cd1" << "ab cd1";
+        QTest::newRow(prefix + "blank around a code") << which << " 12345" << " 12345" << "";
+    }
+}
+
+void TestTwoFactorDialog::codeFieldRules()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, typed);
+    QFETCH(QString, inField);
+    QFETCH(QString, sent);
+
+    DialogHost host;
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    QVERIFY(host.openReady(which, task));
+    typeCode(host.code(), typed);
+    QCOMPARE(host.code()->text(), inField);
+    QTest::mouseClick(host.submit(), Qt::LeftButton);
+
+    if (sent.isEmpty()) {
+        QCOMPARE(host.error(), std::optional<QString>(t(QStringLiteral("twoFactor.codeRequired"))));
+        // Refused before the call: never busy, and the text stays.
+        QVERIFY(!host.submit()->isLoading());
+        QCOMPARE(host.code()->text(), inField);
+        QVERIFY(host.harness.server.requestsTo(host.pathOf(which)).isEmpty());
+        host.cancel()->click();
+    } else {
+        QTRY_COMPARE(host.harness.server.requestsTo(host.pathOf(which)).size(), 1);
+        QCOMPARE(member(host.harness.server.requestsTo(host.pathOf(which))[0], "code"), sent);
+        if (which == QLatin1String("setup")) {
+            QTRY_VERIFY(host.find(QStringLiteral("DoneButton")));
+            host.find<QAbstractButton>(QStringLiteral("DoneButton"))->click();
+        }
+    }
+    const auto outcome = awaitTask(std::move(*task));
+    QVERIFY_OK(outcome);
+    QCOMPARE(*outcome, std::optional<bool>(!sent.isEmpty()));
+}
+
+void TestTwoFactorDialog::enterInTheCodeFieldDoesNothing()
+{
+    for (const QString &which : {QStringLiteral("setup"), QStringLiteral("disable")}) {
+        DialogHost host;
+        std::optional<QCoro::Task<std::optional<bool>>> task;
+        QVERIFY(host.openReady(which, task));
+        typeCode(host.code(), QStringLiteral("123456"));
+        QTest::keyClick(host.code()->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(host.code()->lineEdit(), Qt::Key_Enter);
+        QVERIFY(!host.submit()->isLoading());
+        QVERIFY(!host.error());
+        QVERIFY(host.dialog() && !host.dialog()->isClosed());
+        QVERIFY(host.harness.server.requestsTo(host.pathOf(which)).isEmpty());
+        host.cancel()->click();
+        QVERIFY_OK(awaitTask(std::move(*task)));
+    }
+}
+
+void TestTwoFactorDialog::wrongCodeThenCorrected_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("setup, wrong code") << "setup" << 400 << QByteArray(R"({"detail":"Érvénytelen vagy lejárt kód."})")
+                                       << "Érvénytelen vagy lejárt kód.";
+    // No list of codes: an answer of the wrong shape gets the dialog's own text.
+    QTest::newRow("setup, malformed answer") << "setup" << 200 << QByteArray(R"({"recovery_codes":5})")
+                                             << "twoFactor.verifyError";
+    QTest::newRow("disable, wrong code") << "disable" << 400
+                                         << QByteArray(R"({"detail":"Érvénytelen vagy lejárt kód."})")
+                                         << "Érvénytelen vagy lejárt kód.";
+}
+
+void TestTwoFactorDialog::wrongCodeThenCorrected()
+{
+    QFETCH(QString, which);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, expected);
+
+    DialogHost host;
+    const QString path = host.pathOf(which);
+    host.harness.server.setResponse(path, Response::json(answer, status));
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    QVERIFY(host.openReady(which, task));
+
+    // While the request runs, the main button is busy and cancel is off.
+    bool busy = false;
+    bool cancelEnabled = true;
+    std::optional<QString> errorWhileRunning = QStringLiteral("not seen");
+    connect(&host.harness.server, &ScriptedHttpServer::requestReceived, &host.window, [&] {
+        busy = host.submit()->isLoading();
+        cancelEnabled = host.cancel()->isEnabled();
+        errorWhileRunning = host.error();
+    });
+    typeCode(host.code(), QStringLiteral("111111"));
+    QTest::mouseClick(host.submit(), Qt::LeftButton);
+    const QString shown = expected.startsWith(QLatin1String("twoFactor.")) ? t(expected) : expected;
+    QTRY_COMPARE(host.error(), std::optional<QString>(shown));
+    QVERIFY(busy);
+    QVERIFY(!cancelEnabled);
+    QVERIFY(!host.submit()->isLoading());
+    QVERIFY(host.cancel()->isEnabled());
+    // The same view, with the code as typed.
+    QCOMPARE(host.code()->text(), QStringLiteral("111111"));
+    QVERIFY(host.dialog() && !host.dialog()->isClosed());
+
+    // Corrected and sent again: the error goes while the request runs.
+    host.harness.server.setResponse(path, which == QLatin1String("setup") ? Response::json(codesAnswer())
+                                                                          : Response::json(R"({"detail":"ok"})"));
+    QTest::keyClick(host.code()->lineEdit(), Qt::Key_End);
+    QTest::keyClick(host.code()->lineEdit(), Qt::Key_Backspace);
+    QTest::keyClick(host.code()->lineEdit(), Qt::Key_2);
+    QTest::mouseClick(host.submit(), Qt::LeftButton);
+    if (which == QLatin1String("setup")) {
+        QTRY_VERIFY(host.find(QStringLiteral("DoneButton")));
+        host.find<QAbstractButton>(QStringLiteral("DoneButton"))->click();
+    }
+    const auto outcome = awaitTask(std::move(*task));
+    QVERIFY_OK(outcome);
+    QCOMPARE(*outcome, std::optional<bool>(true));
+    QCOMPARE(errorWhileRunning, std::nullopt);
+    const auto requests = host.harness.server.requestsTo(path);
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(member(requests[1], "code"), QStringLiteral("111112"));
+    QCOMPARE(host.twoFactorOn(), which == QLatin1String("setup"));
+}
+
+void TestTwoFactorDialog::failedSetupOffersCancel_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("refused") << 500 << QByteArray(R"({"message":"A szolgáltatás nem érhető el."})")
+                             << "A szolgáltatás nem érhető el.";
+    QTest::newRow("malformed answer") << 200 << QByteArray("[1]") << "twoFactor.setupStartError";
+}
+
+void TestTwoFactorDialog::failedSetupOffersCancel()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, expected);
+
+    DialogHost host;
+    host.harness.server.setResponse(setupPath, Response::json(answer, status));
+    auto result = host.open(QStringLiteral("setup"));
+    QTRY_VERIFY(host.cancel());
+    const QString shown = expected.startsWith(QLatin1String("twoFactor.")) ? t(expected) : expected;
+    QCOMPARE(host.error(), std::optional<QString>(shown));
+    QVERIFY(!host.code());
+    QVERIFY(!host.submit());
+    QVERIFY(!host.find(QStringLiteral("Loading")));
+    QCOMPARE(QApplication::focusWidget(), host.cancel());
+
+    QTest::keyClick(host.cancel(), Qt::Key_Space);
+    const auto outcome = awaitTask(std::move(result));
+    QVERIFY_OK(outcome);
+    QCOMPARE(*outcome, std::optional<bool>(false));
+    QVERIFY(host.harness.server.requestsTo(enablePath).isEmpty());
+}
+
+void TestTwoFactorDialog::howEachDialogCloses_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("expected");  // "open", "nothing" or "false"
+
+    QTest::newRow("setup, Escape") << "setup" << "escape" << "open";
+    QTest::newRow("setup, click outside") << "setup" << "outside" << "open";
+    QTest::newRow("setup, cancel") << "setup" << "cancel" << "false";
+    QTest::newRow("disable, Escape") << "disable" << "escape" << "nothing";
+    QTest::newRow("disable, click outside") << "disable" << "outside" << "nothing";
+    QTest::newRow("disable, cancel") << "disable" << "cancel" << "false";
+}
+
+void TestTwoFactorDialog::howEachDialogCloses()
+{
+    QFETCH(QString, which);
+    QFETCH(QString, action);
+    QFETCH(QString, expected);
+
+    DialogHost host;
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    QVERIFY(host.openReady(which, task));
+    Dialog *dialog = host.dialog();
+    if (action == QLatin1String("escape"))
+        QTest::keyClick(host.code()->lineEdit(), Qt::Key_Escape);
+    else if (action == QLatin1String("outside"))
+        QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(4, 4));
+    else
+        QTest::mouseClick(host.cancel(), Qt::LeftButton);
+
+    if (expected == QLatin1String("open")) {
+        QVERIFY(!dialog->isClosed());
+        host.cancel()->click();
+        expected = QStringLiteral("false");
+    }
+    const auto outcome = awaitTask(std::move(*task));
+    QVERIFY_OK(outcome);
+    QCOMPARE(*outcome, expected == QLatin1String("false") ? std::optional<bool>(false) : std::nullopt);
+    // Cancelling sends nothing.
+    QVERIFY(host.harness.server.requestsTo(host.pathOf(which)).isEmpty());
+}
+
+void TestTwoFactorDialog::qrBoxStaysWhiteInTheDarkTheme()
+{
+    ThemeScope::instance().setTheme(AppTheme::dark(), false);
+    DialogHost host;
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    QVERIFY(host.openReady(QStringLiteral("setup"), task));
+    QWidget *box = host.find(QStringLiteral("QrBox"));
+    QVERIFY(box);
+    // 180 of code, 12 of padding each side.
+    QTRY_COMPARE(box->size(), QSize(204, 204));
+    auto boxOnWindow = [&] { return QRect(box->mapTo(&host.window, QPoint(0, 0)), box->size()); };
+    // The dialog has grown from the loading view to hold the whole box.
+    QTRY_VERIFY(host.dialog()->panel()->geometry().contains(boxOnWindow()));
+    const QRect onWindow = boxOnWindow();
+    const QImage shot = host.window.grab().toImage();
+    // Inside the outline: the 12 of padding and the code's quiet zone are white.
+    for (const QPoint &p : {QPoint(6, onWindow.height() / 2), QPoint(onWindow.width() / 2, 6),
+                            QPoint(12 + 4, 12 + 4), QPoint(onWindow.width() - 8, onWindow.height() - 8)})
+        QCOMPARE(QColor(shot.pixel(onWindow.topLeft() + p)).name(), QStringLiteral("#ffffff"));
+    // The dialog around it is the dark surface.
+    const QPoint beside = onWindow.topLeft() + QPoint(-12, onWindow.height() / 2);
+    QCOMPARE(QColor(shot.pixel(beside)), appColors().surface);
+    host.cancel()->click();
+    QVERIFY_OK(awaitTask(std::move(*task)));
+    ThemeScope::instance().setTheme(AppTheme::light(), false);
+}
+
+void TestTwoFactorDialog::keyboardAndNames()
+{
+    DialogHost host;
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    QVERIFY(host.openReady(QStringLiteral("setup"), task));
+    QCOMPARE(host.dialog()->accessibleName(), t(QStringLiteral("twoFactor.title")));
+    auto name = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    QCOMPARE(name(host.code()->lineEdit()), t(QStringLiteral("twoFactor.codeRequired")));
+    QCOMPARE(name(host.find(QStringLiteral("CopyKeyButton"))), t(QStringLiteral("common.copy")));
+    QCOMPARE(name(host.submit()), t(QStringLiteral("twoFactor.enable")));
+    QCOMPARE(name(host.cancel()), t(QStringLiteral("common.cancel")));
+
+    // Tab, from the code field: the main button, cancel, the key's copy button, and round.
+    QList<QWidget *> visited{QApplication::focusWidget()};
+    for (int i = 0; i < 8; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == visited.first())
+            break;
+        visited << QApplication::focusWidget();
+    }
+    const QList<QWidget *> expected{host.code()->lineEdit(), host.submit(), host.cancel(),
+                                    host.find(QStringLiteral("CopyKeyButton"))};
+    QCOMPARE(visited, expected);
+
+    // Space on the copy button copies the key; the recovery view's buttons work from the keyboard.
+    QTest::keyClick(host.find(QStringLiteral("CopyKeyButton")), Qt::Key_Space);
+    QCOMPARE(QGuiApplication::clipboard()->text(), kSecret);
+    typeCode(host.code(), QStringLiteral("123456"));
+    host.submit()->setFocus();
+    QTest::keyClick(host.submit(), Qt::Key_Return);
+    QTRY_VERIFY(host.find(QStringLiteral("DoneButton")));
+    QCOMPARE(QApplication::focusWidget(), host.find(QStringLiteral("CopyAllButton")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), host.find(QStringLiteral("DoneButton")));
+    QCOMPARE(name(host.find(QStringLiteral("DoneButton"))), t(QStringLiteral("twoFactor.done")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    const auto outcome = awaitTask(std::move(*task));
+    QVERIFY_OK(outcome);
+    QCOMPARE(*outcome, std::optional<bool>(true));
+}
+
+QTEST_MAIN(TestTwoFactorDialog)
+#include "tst_two_factor_dialog.moc"

@@ -1,0 +1,246 @@
+// Renders every state of the profile's edit sheets and two-factor dialogs over the signed-in
+// window, in the light and the dark theme, in Hungarian and English, to PNG files under
+// <build>/sheet-shots for a person to look at. Usage: sheet_shots [--out DIR] [--scale N]
+// It checks only that every state comes up; it is not part of the test run.
+
+#include "core/router/app_router.h"
+#include "core/ui/animation.h"
+#include "core/ui/modal_overlay.h"
+#include "core/ui/text_field.h"
+#include "crm_app.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/presentation/components/auth_text_field.h"
+#include "features/auth/presentation/components/loading_button.h"
+#include "features/profile/presentation/components/profile_sheets.h"
+#include "features/profile/presentation/components/two_factor_dialog.h"
+#include "support/screen_harness.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Response = ScriptedHttpServer::Response;
+
+const QSize kWindowSize(1080, 760);  // the host window's first size
+
+QString g_out;
+double g_scale = 1;
+int g_failures = 0;
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+struct Shot {
+    QString theme;     // "light" or "dark"
+    QString language;  // "hu" or "en"
+};
+
+QByteArray setupAnswer()
+{
+    return R"({"secret":"JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP",)"
+           R"("otpauth_uri":"otpauth://totp/MerovaneCRM:anna%40example.com?secret=JBSWY3DPEHPK3PXPJBSWY3DPEHPK3PXP&issuer=MerovaneCRM"})";
+}
+
+// The signed-in window on the profile page, in the given theme and language.
+struct Window {
+    ScreenHarness harness;
+    std::unique_ptr<CrmApp> app;
+    Shot shot;
+
+    explicit Window(const Shot &s) : shot(s)
+    {
+        harness.store().values.insert(QStringLiteral("theme_mode"), shot.theme);
+        harness.store().values.insert(QStringLiteral("locale_code"), shot.language);
+        harness.storeSession(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
+        harness.server.setResponse(QStringLiteral("/auth/2fa/setup"), Response::json(setupAnswer()));
+        harness.server.setResponse(
+            QStringLiteral("/auth/2fa/enable"),
+            Response::json(R"({"recovery_codes":["7kq2-mx9d","hp4t-z8wn","c3vb-r6ya","e9fs-2ujk","w5gn-t7qp",)"
+                           R"("y2ra-kd4m","b8xe-q3hv","m6cz-9tfw"]})"));
+        app = std::make_unique<CrmApp>(harness.container());
+        app->resize(kWindowSize);
+        app->show();
+        QApplication::setActiveWindow(app.get());
+        if (harness.waitForStatus(AuthStatus::authenticated))
+            app->router().push(QStringLiteral("/profile"));
+        settle();
+    }
+
+    template<typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return app->findChild<T *>(name);
+    }
+
+    void save(const QString &name)
+    {
+        settle();
+        const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(g_out, name, shot.theme, shot.language);
+        QImage image((QSizeF(app->size()) * g_scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(g_scale);
+        image.fill(Qt::transparent);
+        app->render(&image);
+        if (!image.save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            ++g_failures;
+            return;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+
+    void fail(const QString &what)
+    {
+        std::fprintf(stderr, "%s (%s, %s) did not come up\n", qPrintable(what), qPrintable(shot.theme),
+                     qPrintable(shot.language));
+        ++g_failures;
+    }
+
+    // Closes whatever sheet or dialog is open and waits until it has gone.
+    void closeOverlay()
+    {
+        if (auto *overlay = app->findChild<ModalOverlay *>())
+            overlay->close(false);
+        waitUntil([this] { return !app->findChild<ModalOverlay *>(); });
+    }
+
+    void fill(const QString &field, const QString &text) { find<AuthTextField>(field)->setText(text); }
+    void click(const QString &button) { QMetaObject::invokeMethod(find<QAbstractButton>(button), "click"); }
+};
+
+void renderSheets(Window &w)
+{
+    QWidget *context = w.app.get();
+    ProviderContainer &c = w.harness.container();
+
+    auto name = showEditNameSheet(context, c, QStringLiteral("Kovács Anna"));
+    w.save(QStringLiteral("sheet-name"));
+    w.fill(QStringLiteral("NameField"), QStringLiteral("   "));
+    w.click(QStringLiteral("SubmitButton"));
+    w.save(QStringLiteral("sheet-name-invalid"));
+    w.closeOverlay();
+
+    auto email = showChangeEmailSheet(context, c, QStringLiteral("anna@example.com"));
+    w.save(QStringLiteral("sheet-email"));
+    w.fill(QStringLiteral("NewEmailField"), QStringLiteral("ANNA@example.com"));
+    w.fill(QStringLiteral("CurrentPasswordField"), QStringLiteral("Password1"));
+    w.click(QStringLiteral("SubmitButton"));
+    w.save(QStringLiteral("sheet-email-same-address"));
+    w.harness.server.setResponse(QStringLiteral("/auth/change-email"), Response::never());
+    w.fill(QStringLiteral("NewEmailField"), QStringLiteral("anna.uj@example.com"));
+    w.click(QStringLiteral("SubmitButton"));
+    w.save(QStringLiteral("sheet-email-busy"));
+    w.closeOverlay();
+
+    auto password = showChangePasswordSheet(context, c);
+    w.save(QStringLiteral("sheet-password"));
+    w.fill(QStringLiteral("CurrentPasswordField"), QStringLiteral("short"));
+    w.fill(QStringLiteral("NewPasswordField"), QStringLiteral("NewPassword1"));
+    w.fill(QStringLiteral("ConfirmPasswordField"), QStringLiteral("NewPassword2"));
+    w.click(QStringLiteral("SubmitButton"));
+    w.save(QStringLiteral("sheet-password-invalid"));
+    w.harness.server.setResponse(QStringLiteral("/auth/change-password"),
+                                 Response::json(R"({"message":"A jelenlegi jelszó hibás."})", 400));
+    w.fill(QStringLiteral("CurrentPasswordField"), QStringLiteral("Password1"));
+    w.fill(QStringLiteral("ConfirmPasswordField"), QStringLiteral("NewPassword1"));
+    w.click(QStringLiteral("SubmitButton"));
+    if (!waitUntil([&] { return !w.find<LoadingButton>(QStringLiteral("SubmitButton"))->isLoading(); }))
+        w.fail(QStringLiteral("password sheet failure"));
+    w.save(QStringLiteral("sheet-password-failed"));
+    w.closeOverlay();
+}
+
+void renderDialogs(Window &w)
+{
+    QWidget *context = w.app.get();
+    ProviderContainer &c = w.harness.container();
+
+    w.harness.server.setResponse(QStringLiteral("/auth/2fa/setup"), Response::never());
+    auto loading = showTwoFactorSetupDialog(context, c);
+    w.save(QStringLiteral("dialog-setup-loading"));
+    w.closeOverlay();
+
+    w.harness.server.setResponse(QStringLiteral("/auth/2fa/setup"),
+                                 Response::json(R"({"message":"A szolgáltatás most nem érhető el."})", 503));
+    auto failed = showTwoFactorSetupDialog(context, c);
+    if (!waitUntil([&] { return w.find(QStringLiteral("CancelButton")); }))
+        w.fail(QStringLiteral("failed set-up"));
+    w.save(QStringLiteral("dialog-setup-failed"));
+    w.closeOverlay();
+
+    w.harness.server.setResponse(QStringLiteral("/auth/2fa/setup"), Response::json(setupAnswer()));
+    auto setup = showTwoFactorSetupDialog(context, c);
+    if (!waitUntil([&] { return w.find(QStringLiteral("CodeField")); }))
+        return w.fail(QStringLiteral("set-up"));
+    w.save(QStringLiteral("dialog-setup"));
+    w.click(QStringLiteral("SubmitButton"));
+    w.save(QStringLiteral("dialog-setup-code-required"));
+    w.find<TextField>(QStringLiteral("CodeField"))->setText(QStringLiteral("123456"));
+    w.click(QStringLiteral("SubmitButton"));
+    if (!waitUntil([&] { return w.find(QStringLiteral("DoneButton")); }))
+        return w.fail(QStringLiteral("recovery codes"));
+    w.save(QStringLiteral("dialog-recovery-codes"));
+    w.closeOverlay();
+
+    auto disable = showTwoFactorDisableDialog(context, c);
+    w.save(QStringLiteral("dialog-disable"));
+    w.harness.server.setResponse(QStringLiteral("/auth/2fa/disable"),
+                                 Response::json(R"({"detail":"Érvénytelen vagy lejárt kód."})", 400));
+    w.find<TextField>(QStringLiteral("CodeField"))->setText(QStringLiteral("000000"));
+    w.click(QStringLiteral("SubmitButton"));
+    if (!waitUntil([&] { return !w.find<LoadingButton>(QStringLiteral("SubmitButton"))->isLoading(); }))
+        w.fail(QStringLiteral("disable failure"));
+    w.save(QStringLiteral("dialog-disable-failed"));
+    w.closeOverlay();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const auto outAt = args.indexOf(QStringLiteral("--out"));
+    g_out = outAt >= 0 && outAt + 1 < args.size() ? args.at(outAt + 1)
+                                                   : QStringLiteral(MEROVANE_BINARY_DIR "/sheet-shots");
+    const auto scaleAt = args.indexOf(QStringLiteral("--scale"));
+    if (scaleAt >= 0 && scaleAt + 1 < args.size())
+        g_scale = args.at(scaleAt + 1).toDouble();
+    if (!QDir().mkpath(g_out) || g_scale <= 0) {
+        std::fprintf(stderr, "cannot write to %s at scale %g\n", qPrintable(g_out), g_scale);
+        return 1;
+    }
+    // Every state at rest: the sheets and dialogs in place, the spinners standing still.
+    Animation::setEnabled(false);
+
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        for (const QString &language : {QStringLiteral("hu"), QStringLiteral("en")}) {
+            Window window({theme, language});
+            if (!window.harness.waitForStatus(AuthStatus::authenticated)) {
+                window.fail(QStringLiteral("signed-in window"));
+                continue;
+            }
+            renderSheets(window);
+            renderDialogs(window);
+        }
+    }
+    return g_failures == 0 ? 0 : 1;
+}
