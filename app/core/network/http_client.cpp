@@ -98,6 +98,7 @@ HttpClient::HttpClient(HttpClientConfig config, QObject *parent)
     : QObject(parent), _config(std::move(config)), _network(new QNetworkAccessManager(this))
 {
     _network->setAutoDeleteReplies(false);
+    _network->setRedirectPolicy(_config.redirectPolicy);
 }
 
 HttpClient::~HttpClient() = default;
