@@ -235,6 +235,10 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
 
     HttpResponse response;
     response.statusCode = status.toInt();
+    // Qt reports a status and whatever body arrived even when the connection dropped mid-body:
+    // a success cut short is no success. (Other statuses fail anyway and keep their status.)
+    if (response.statusCode >= 200 && response.statusCode <= 299 && raw->error() != QNetworkReply::NoError)
+        throw HttpError(HttpErrorKind::connectionError, request, std::nullopt, raw->errorString());
     const QByteArray body = raw->readAll();
     const bool declaredJson = isJsonContentType(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     bool malformed = false;

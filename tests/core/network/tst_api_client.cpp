@@ -67,6 +67,8 @@ private Q_SLOTS:
     void refusedSessionIsCleared();
     void serverFailures_data();
     void serverFailures();
+    void successCutShortIsAConnectionError_data();
+    void successCutShortIsAConnectionError();
     void redirectsStayWithinTheOrigin_data();
     void redirectsStayWithinTheOrigin();
 
@@ -319,6 +321,38 @@ void TestApiClient::serverFailures()
     QCOMPARE(error->message, message);
     QCOMPARE(error->statusCode, status < 0 ? std::nullopt : std::optional<int>(status));
     QVERIFY(!error->errors);
+    QCOMPARE(registry.store->values, before);
+}
+
+void TestApiClient::successCutShortIsAConnectionError_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("cutAfter");
+
+    QTest::newRow("JSON cut in a member") << QByteArray("application/json") << 12;
+    QTest::newRow("JSON cut after the opening brace") << QByteArray("application/json") << 1;
+    QTest::newRow("text cut") << QByteArray("text/plain") << 12;
+    QTest::newRow("nothing of the body") << QByteArray("application/json") << 0;
+}
+
+void TestApiClient::successCutShortIsAConnectionError()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, cutAfter);
+
+    ScriptedHttpServer::Response cut{200, contentType, R"({"id":"1","email":"a@b.hu","full_name":"Anna"})", {}, false};
+    cut.cutAfter = cutAfter;
+    _server->setDefaultResponse(cut);
+    ApiTestRegistry registry(_server->url(QString()));
+    storeSession(*registry.store);
+    const auto before = registry.store->values;
+
+    const auto outcome = awaitTask(registry.client->get(QStringLiteral("/auth/autologin")));
+    const auto error = outcome.errorAs<HttpError>();
+    QVERIFY2(error, outcome.describe().constData());
+    QCOMPARE(error->kind, HttpErrorKind::connectionError);
+    QVERIFY(!error->response);
+    QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Nem sikerült elérni a szervert."));
     QCOMPARE(registry.store->values, before);
 }
 
