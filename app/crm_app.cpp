@@ -55,6 +55,7 @@ CrmApp::CrmApp(ProviderContainer &container, QWidget *parent) : QWidget(parent),
 
 CrmApp::~CrmApp()
 {
+    // Out of the application's list first; the translator itself goes with its parent, the root.
     if (_qtTranslator)
         QCoreApplication::removeTranslator(_qtTranslator);
 }
@@ -137,7 +138,7 @@ void CrmApp::installQtTranslations(const QLocale &locale)
         delete _qtTranslator;
         _qtTranslator = nullptr;
     }
-    auto translator = std::make_unique<QTranslator>();
+    auto translator = std::make_unique<QTranslator>(this);
     const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (translator->load(QStringLiteral("qtbase_") + languageCodeOf(locale), folder)) {
         _qtTranslator = translator.release();

@@ -178,7 +178,7 @@ void ScriptedHttpServer::answer(QTcpSocket *socket, const Response &response)
     for (const auto &[name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
-    out += response.body;
+    out += response.cutAfter >= 0 ? response.body.left(response.cutAfter) : response.body;
     socket->write(out);
     socket->disconnectFromHost();  // waits for the bytes to be written
 }

@@ -25,6 +25,8 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;  // extra response headers
         bool hang = false;  // read the request, never answer, keep the socket open
+        // 0 or more: announce the whole body, send only this many bytes of it, then close.
+        qsizetype cutAfter = -1;
 
         static Response json(QByteArray body, int status = 200);
         static Response text(QByteArray body, int status = 200);

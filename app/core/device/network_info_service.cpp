@@ -6,6 +6,17 @@ const Provider<QString> ipAddressProvider{"ipAddressProvider", [](ProviderContai
     throw NotImplementedError("Az ipAddressProvider-t a main()-ben override-olni kell.");
 }};
 
+namespace {
+HttpClientConfig echoClientConfig(std::chrono::milliseconds timeout)
+{
+    HttpClientConfig config{QString(), timeout, timeout, {}};
+    // The echo requests carry nothing of ours, so Qt's own rule serves: any redirect but one
+    // from https down to http.
+    config.redirectPolicy = QNetworkRequest::NoLessSafeRedirectPolicy;
+    return config;
+}
+} // namespace
+
 NetworkInfoService::NetworkInfoService()
     : NetworkInfoService(QStringLiteral(MEROVANE_IP_ECHO_JSON_URL), QStringLiteral(MEROVANE_IP_ECHO_TEXT_URL),
                          std::chrono::seconds(8))
@@ -15,7 +26,7 @@ NetworkInfoService::NetworkInfoService()
 NetworkInfoService::NetworkInfoService(QString jsonServiceUrl, QString textServiceUrl, std::chrono::milliseconds timeout)
     : _jsonServiceUrl(std::move(jsonServiceUrl)),
       _textServiceUrl(std::move(textServiceUrl)),
-      _client(std::make_unique<HttpClient>(HttpClientConfig{QString(), timeout, timeout, {}}))
+      _client(std::make_unique<HttpClient>(echoClientConfig(timeout)))
 {
 }
 

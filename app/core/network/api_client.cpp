@@ -77,6 +77,11 @@ std::shared_ptr<HttpClient> createApiClient(std::shared_ptr<TokenStorage> storag
     config.connectTimeout = connectTimeout;
     config.receiveTimeout = receiveTimeout;
     config.defaultHeaders = deviceHeaders(device);
+    // Every request carries the device headers and most the bearer token, and Qt would copy both
+    // onto a redirect to another host. Redirects are followed within the API's origin (same
+    // scheme, host and port) only; one elsewhere fails the request. Not "no redirects at all":
+    // a redirect inside the origin shows the credentials to nobody new.
+    config.redirectPolicy = QNetworkRequest::SameOriginRedirectPolicy;
     auto client = std::make_shared<HttpClient>(std::move(config));
     client->addInterceptor(std::make_shared<AuthInterceptor>(std::move(storage)));
     return client;

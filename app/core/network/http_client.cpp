@@ -98,6 +98,7 @@ HttpClient::HttpClient(HttpClientConfig config, QObject *parent)
     : QObject(parent), _config(std::move(config)), _network(new QNetworkAccessManager(this))
 {
     _network->setAutoDeleteReplies(false);
+    _network->setRedirectPolicy(_config.redirectPolicy);
 }
 
 HttpClient::~HttpClient() = default;
@@ -234,6 +235,10 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
 
     HttpResponse response;
     response.statusCode = status.toInt();
+    // Qt reports a status and whatever body arrived even when the connection dropped mid-body:
+    // a success cut short is no success. (Other statuses fail anyway and keep their status.)
+    if (response.statusCode >= 200 && response.statusCode <= 299 && raw->error() != QNetworkReply::NoError)
+        throw HttpError(HttpErrorKind::connectionError, request, std::nullopt, raw->errorString());
     const QByteArray body = raw->readAll();
     const bool declaredJson = isJsonContentType(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     bool malformed = false;

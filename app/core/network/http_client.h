@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -79,6 +80,10 @@ struct HttpClientConfig {
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds receiveTimeout{15000};
     HttpHeaders defaultHeaders;
+    // Qt copies a request's headers onto the redirected request, and its own default
+    // (NoLessSafeRedirectPolicy) follows a redirect to any host. A client whose requests carry
+    // credentials keeps to the origin it asked; one that carries none may relax this.
+    QNetworkRequest::RedirectPolicy redirectPolicy = QNetworkRequest::SameOriginRedirectPolicy;
 };
 
 // A small HTTP client over QNetworkAccessManager: JSON bodies in and out, statuses 200-299

@@ -67,6 +67,10 @@ private Q_SLOTS:
     void refusedSessionIsCleared();
     void serverFailures_data();
     void serverFailures();
+    void successCutShortIsAConnectionError_data();
+    void successCutShortIsAConnectionError();
+    void redirectsStayWithinTheOrigin_data();
+    void redirectsStayWithinTheOrigin();
 
 private:
     std::unique_ptr<ScriptedHttpServer> _server;
@@ -318,6 +322,95 @@ void TestApiClient::serverFailures()
     QCOMPARE(error->statusCode, status < 0 ? std::nullopt : std::optional<int>(status));
     QVERIFY(!error->errors);
     QCOMPARE(registry.store->values, before);
+}
+
+void TestApiClient::successCutShortIsAConnectionError_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("cutAfter");
+
+    QTest::newRow("JSON cut in a member") << QByteArray("application/json") << 12;
+    QTest::newRow("JSON cut after the opening brace") << QByteArray("application/json") << 1;
+    QTest::newRow("text cut") << QByteArray("text/plain") << 12;
+    QTest::newRow("nothing of the body") << QByteArray("application/json") << 0;
+}
+
+void TestApiClient::successCutShortIsAConnectionError()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, cutAfter);
+
+    ScriptedHttpServer::Response cut{200, contentType, R"({"id":"1","email":"a@b.hu","full_name":"Anna"})", {}, false};
+    cut.cutAfter = cutAfter;
+    _server->setDefaultResponse(cut);
+    ApiTestRegistry registry(_server->url(QString()));
+    storeSession(*registry.store);
+    const auto before = registry.store->values;
+
+    const auto outcome = awaitTask(registry.client->get(QStringLiteral("/auth/autologin")));
+    const auto error = outcome.errorAs<HttpError>();
+    QVERIFY2(error, outcome.describe().constData());
+    QCOMPARE(error->kind, HttpErrorKind::connectionError);
+    QVERIFY(!error->response);
+    QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Nem sikerült elérni a szervert."));
+    QCOMPARE(registry.store->values, before);
+}
+
+void TestApiClient::redirectsStayWithinTheOrigin_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("location");  // %1: the API's port, %2: another server's port
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("same origin") << QByteArray("GET") << "http://127.0.0.1:%1/landing" << true;
+    QTest::newRow("same origin, relative") << QByteArray("GET") << "/landing" << true;
+    QTest::newRow("another port") << QByteArray("GET") << "http://127.0.0.1:%2/landing" << false;
+    QTest::newRow("another host name") << QByteArray("GET") << "http://localhost:%1/landing" << false;
+    QTest::newRow("another scheme") << QByteArray("GET") << "https://127.0.0.1:%1/landing" << false;
+    QTest::newRow("sign-in body to another port") << QByteArray("POST") << "http://127.0.0.1:%2/landing" << false;
+}
+
+void TestApiClient::redirectsStayWithinTheOrigin()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, location);
+    QFETCH(bool, followed);
+
+    ScriptedHttpServer elsewhere;
+    QVERIFY(elsewhere.listen());
+    elsewhere.setDefaultResponse(Response::json(R"({"id":"1","email":"a@b.hu"})"));
+    auto redirect = Response::text(QByteArray(), 307);
+    location.replace(QLatin1String("%1"), QString::number(_server->port()))
+        .replace(QLatin1String("%2"), QString::number(elsewhere.port()));
+    redirect.headers = {{"Location", location.toUtf8()}};
+    _server->setResponse(QStringLiteral("/start"), redirect);
+    _server->setResponse(QStringLiteral("/landing"), Response::json(R"({"id":"1","email":"a@b.hu"})"));
+
+    ApiTestRegistry registry(_server->url(QString()));
+    storeSession(*registry.store);
+    const auto outcome = method == "POST"
+        ? awaitTask(registry.client->post(QStringLiteral("/start"),
+                                          Json{{"email", "a@b.hu"}, {"password", "Demo1234!"}}, skipAuth(true)))
+        : awaitTask(registry.client->get(QStringLiteral("/start")));
+
+    QVERIFY(outcome.finished);
+    QCOMPARE(_server->requestsTo(QStringLiteral("/start")).size(), 1);
+    if (followed) {
+        QVERIFY_OK(outcome);
+        const auto landed = _server->requestsTo(QStringLiteral("/landing"));
+        QCOMPARE(landed.size(), 1);
+        QCOMPARE(landed[0].header("Authorization"), std::optional<QByteArray>("Bearer tok-1"));
+        QCOMPARE(landed[0].header("X-Device-Id"), std::optional<QByteArray>("0123456789abcdef0123456789abcdef"));
+    } else {
+        // Not a byte of the request (token, device headers, password) reaches the other origin.
+        QVERIFY(elsewhere.requests().isEmpty());
+        QVERIFY(_server->requestsTo(QStringLiteral("/landing")).isEmpty());
+        const auto error = outcome.errorAs<HttpError>();
+        QVERIFY2(error, outcome.describe().constData());
+        QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Ismeretlen hiba történt."));
+    }
+    // The session stays: a refused redirect is no refused session.
+    QCOMPARE(registry.store->values.value(QStringLiteral("access_token")), QStringLiteral("tok-1"));
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void splashAnimation();
     void unknownPathWhileSignedInShowsNotFound();
     void rootFollowsThemeModeAndTitle();
+    void rootOwnsTheQtTranslations();
 };
 
 void TestAppRouter::initTestCase()
@@ -389,6 +390,23 @@ void TestAppRouter::rootFollowsThemeModeAndTitle()
     QVERIFY(!app.darkTheme());
     QVERIFY(!ThemeScope::instance().target().isDark());
     QCOMPARE(harness.store().values.value(QStringLiteral("theme_mode")), QStringLiteral("light"));
+}
+
+void TestAppRouter::rootOwnsTheQtTranslations()
+{
+    ScreenHarness harness;
+    harness.store().values.insert(QStringLiteral("locale_code"), QStringLiteral("hu"));
+    const QString cancel = QStringLiteral("Cancel");
+    QPointer<QTranslator> translator;
+    {
+        CrmApp app(harness.container());
+        QTRY_VERIFY(app.findChild<QTranslator *>());
+        translator = app.findChild<QTranslator *>();
+        // Qt's own texts follow the language: the standard buttons are in Hungarian.
+        QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel") != cancel);
+    }
+    QVERIFY2(!translator, "the root leaves its translator behind");
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
 }
 
 QTEST_MAIN(TestAppRouter)

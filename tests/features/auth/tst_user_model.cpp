@@ -164,6 +164,11 @@ private Q_SLOTS:
         QTest::newRow("ISO without seconds") << R"("2024-03-05T14:07Z")" << at(utc(2024, 3, 5, 14, 7));
         QTest::newRow("seconds in quotes") << R"("1700000000")" << none;
         QTest::newRow("milliseconds in quotes") << R"("1700000000000")" << none;
+        // Digits alone are never a date, even where they would spell one in compact form.
+        QTest::newRow("seconds in quotes, a compact date") << R"("1701011230")" << none;
+        QTest::newRow("compact date alone") << R"("20240305")" << none;
+        QTest::newRow("signed digits in quotes") << R"("+1701011230")" << none;
+        QTest::newRow("compact date and time") << R"("20240305T140700Z")" << at(utc(2024, 3, 5, 14, 7));
         QTest::newRow("fractional number") << "1700000000.5" << none;
         QTest::newRow("whole fractional number") << "1700000000.0" << none;
         QTest::newRow("empty text") << R"("")" << none;

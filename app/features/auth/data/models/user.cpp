@@ -16,8 +16,18 @@ const QRegularExpression &isoPattern()
     return re;
 }
 
+// Digits alone are a number, not a date: a time stamp sent as text ("1701011230") would otherwise
+// read as the compact date 170101-12-30.
+bool isDigitsOnly(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^[+-]?\d+$)"));
+    return re.match(text).hasMatch();
+}
+
 std::optional<QDateTime> parseIso(const QString &text)
 {
+    if (isDigitsOnly(text))
+        return std::nullopt;
     const auto m = isoPattern().match(text);
     if (!m.hasMatch())
         return std::nullopt;
