@@ -16,7 +16,6 @@
 #include "features/auth/presentation/screens/verify_email_screen.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -119,7 +118,7 @@ QCoro::Task<> ForgotPasswordScreen::_submit()
     setFocus(Qt::OtherFocusReason);
     setBusy(true);
 
-    QPointer<ForgotPasswordScreen> self(this);
+    const WidgetGuard self(this);
     const QString address = trimWhitespace(_email->text());
     auto repository = _container.readShared(authRepositoryProvider);
     std::exception_ptr unexpected;

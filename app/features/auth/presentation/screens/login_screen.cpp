@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using l10n::t;
@@ -109,7 +108,7 @@ QCoro::Task<> LoginScreen::_submit()
     setFocus(Qt::OtherFocusReason);
     setBusy(true);
 
-    QPointer<LoginScreen> self(this);
+    const WidgetGuard self(this);
     const QString email = trimWhitespace(_email->text());
     const QString password = _password->text();
     auto auth = _container.readShared(authControllerProvider);

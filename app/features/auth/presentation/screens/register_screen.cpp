@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using l10n::t;
@@ -131,7 +130,7 @@ QCoro::Task<> RegisterScreen::_submit()
     setFocus(Qt::OtherFocusReason);
     setBusy(true);
 
-    QPointer<RegisterScreen> self(this);
+    const WidgetGuard self(this);
     // The confirmation is not sent; the password goes as typed.
     const QString email = trimWhitespace(_email->text());
     const QString fullName = trimWhitespace(_name->text());
