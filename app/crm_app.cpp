@@ -115,7 +115,7 @@ void CrmApp::applyLocale()
 
 QCoro::Task<> CrmApp::loadCatalogue(QLocale locale)
 {
-    QPointer<CrmApp> self(this);
+    const WidgetGuard self(this);
     const int request = ++_catalogueRequest;
     auto catalogue = co_await AppLocalizations::loadFor(locale);
     if (!self || request != _catalogueRequest)

@@ -11,13 +11,12 @@
 
 #include <QDebug>
 #include <QMainWindow>
-#include <QPointer>
 
 namespace merovane {
 
 QCoro::Task<> main(QMainWindow *window)
 {
-    QPointer<QMainWindow> host(window);
+    const WidgetGuard<QMainWindow> host(window);
     co_await AppLocalizations::loadSupportedLanguages();
 
     DevicePayload deviceInfo;
@@ -26,10 +25,8 @@ QCoro::Task<> main(QMainWindow *window)
     // Both gatherings run at once; each absorbs its own failures, so a failure here is unexpected.
     std::exception_ptr failure;
     try {
-        DeviceInfoService deviceService(plugins::secureStore());
-        NetworkInfoService networkService;
-        auto device = deviceService.collect();
-        auto ip = networkService.fetchPublicIp();
+        auto device = std::make_shared<DeviceInfoService>(plugins::secureStore())->collect();
+        auto ip = std::make_shared<NetworkInfoService>()->fetchPublicIp();
         std::optional<DevicePayload> collected;
         std::optional<QString> fetched;
         try {
@@ -58,13 +55,13 @@ QCoro::Task<> main(QMainWindow *window)
 
     if (!host)
         co_return;
-    auto *container = new ProviderContainer(host);
+    auto *container = new ProviderContainer(host.get());
     container->overrideWithValue(deviceInfoProvider, std::make_shared<DevicePayload>(deviceInfo));
     container->overrideWithValue(ipAddressProvider, std::make_shared<QString>(ipAddress));
-    host->setCentralWidget(new CrmApp(*container, host));
+    host->setCentralWidget(new CrmApp(*container, host.get()));
     // Children go in the order they were added: the screens must go before the registry they use.
     container->setParent(nullptr);
-    container->setParent(host);
+    container->setParent(host.get());
 }
 
 } // namespace merovane

@@ -114,21 +114,21 @@ private Q_SLOTS:
     void tokenStorageClearKeepsPreferences()
     {
         auto store = std::make_shared<KeychainStore>();
-        TokenStorage storage(store);
-        wait(storage.saveAccessToken(QStringLiteral("t")));
-        wait(storage.saveUser(Json::object({{"id", "1"}})));
-        wait(storage.saveAvatar(QStringLiteral("AAAA")));
-        wait(storage.saveLocaleCode(QStringLiteral("en")));
-        wait(storage.saveThemeMode(QStringLiteral("dark")));
+        const auto storage = std::make_shared<TokenStorage>(store);
+        wait(storage->saveAccessToken(QStringLiteral("t")));
+        wait(storage->saveUser(Json::object({{"id", "1"}})));
+        wait(storage->saveAvatar(QStringLiteral("AAAA")));
+        wait(storage->saveLocaleCode(QStringLiteral("en")));
+        wait(storage->saveThemeMode(QStringLiteral("dark")));
         wait(store->write(QStringLiteral("device_id"), QStringLiteral("00112233445566778899aabbccddeeff")));
 
-        wait(storage.clear());
+        wait(storage->clear());
 
-        QCOMPARE(wait(storage.readAccessToken()), std::nullopt);
-        QCOMPARE(wait(storage.readUser()), std::nullopt);
-        QCOMPARE(wait(storage.readAvatar()), std::nullopt);
-        QCOMPARE(wait(storage.readLocaleCode()), QStringLiteral("en"));
-        QCOMPARE(wait(storage.readThemeMode()), QStringLiteral("dark"));
+        QCOMPARE(wait(storage->readAccessToken()), std::nullopt);
+        QCOMPARE(wait(storage->readUser()), std::nullopt);
+        QCOMPARE(wait(storage->readAvatar()), std::nullopt);
+        QCOMPARE(wait(storage->readLocaleCode()), QStringLiteral("en"));
+        QCOMPARE(wait(storage->readThemeMode()), QStringLiteral("dark"));
         QString failure;
         QCOMPARE(readOrFail(*store, QStringLiteral("device_id"), &failure),
                  QStringLiteral("00112233445566778899aabbccddeeff"));

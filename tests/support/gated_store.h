@@ -2,10 +2,14 @@
 
 #include "support/fake_stores.h"
 
+#include <QList>
 #include <QObject>
+#include <QSet>
 
-// A MemoryStore whose operations, while `holding` is on, wait until release() lets every waiting
-// one through (resumed from the event loop). For orderings where the store answers late.
+#include <optional>
+
+// A MemoryStore whose operations, while `holding` is on, wait until the test lets them through
+// (resumed from the signal, in the order they began). For orderings where the store answers late.
 class GatedStore : public QObject, public MemoryStore {
     Q_OBJECT
 public:
@@ -15,15 +19,24 @@ public:
 
     // Lets the waiting operations go on; later ones pass straight through.
     void release();
-    int waiting() const { return _waiting; }
+    // Lets only the operation that began last go on; the others, and later ones, keep waiting.
+    void releaseNewest();
+    int waiting() const { return int(_waiting.size()); }
 
     bool holding = true;
+    // Only operations on this key wait; the others pass straight through.
+    std::optional<QString> onlyKey;
+    // A waiting read answers with the value the key had when it was asked (a slow store), not
+    // with the one it has when released.
+    bool readsWhenAsked = false;
 
 Q_SIGNALS:
     void opened();
 
 private:
-    QCoro::Task<> gate();
+    QCoro::Task<> gate(QString key);
 
-    int _waiting = 0;
+    QList<quint64> _waiting;  // tickets, oldest first
+    QSet<quint64> _released;
+    quint64 _nextTicket = 0;
 };

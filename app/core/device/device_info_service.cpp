@@ -17,6 +17,7 @@ DeviceInfoService::DeviceInfoService(std::shared_ptr<SecureStore> storage) : _st
 
 QCoro::Task<DevicePayload> DeviceInfoService::collect()
 {
+    const auto self = shared_from_this();
     QString appVersion = unknown;
     try {
         const PackageFacts package = co_await plugins::packageInfo()->packageFacts();

@@ -13,7 +13,8 @@ class SecureStore;
 
 // Builds the device payload from the package facts, the device facts and the persistent device
 // identifier. Each source falls back to "unknown" on its own, so collect() does not fail.
-class DeviceInfoService {
+// Shared-owned (see task_runner.h).
+class DeviceInfoService : public std::enable_shared_from_this<DeviceInfoService> {
 public:
     explicit DeviceInfoService(std::shared_ptr<SecureStore> storage);
 

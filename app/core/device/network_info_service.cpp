@@ -26,7 +26,7 @@ NetworkInfoService::NetworkInfoService()
 NetworkInfoService::NetworkInfoService(QString jsonServiceUrl, QString textServiceUrl, std::chrono::milliseconds timeout)
     : _jsonServiceUrl(std::move(jsonServiceUrl)),
       _textServiceUrl(std::move(textServiceUrl)),
-      _client(std::make_unique<HttpClient>(echoClientConfig(timeout)))
+      _client(std::make_shared<HttpClient>(echoClientConfig(timeout)))
 {
 }
 
@@ -34,6 +34,7 @@ NetworkInfoService::~NetworkInfoService() = default;
 
 QCoro::Task<QString> NetworkInfoService::fetchPublicIp()
 {
+    const auto self = shared_from_this();
     try {
         HttpRequest request{"GET", _jsonServiceUrl, {}, std::nullopt, {}, {}};
         request.query.addQueryItem(QStringLiteral("format"), QStringLiteral("json"));

@@ -13,8 +13,8 @@ class HttpClient;
 
 // Finds the machine's public IP address: the JSON echo service first, then the plain-text one,
 // then "0.0.0.0". Uses its own client: no base URL, no default headers, no interceptors, so
-// neither device headers nor a token reach the echo services.
-class NetworkInfoService {
+// neither device headers nor a token reach the echo services. Shared-owned (see task_runner.h).
+class NetworkInfoService : public std::enable_shared_from_this<NetworkInfoService> {
 public:
     NetworkInfoService();
     // For tests: other services and shorter time-outs.
@@ -26,7 +26,7 @@ public:
 private:
     QString _jsonServiceUrl;
     QString _textServiceUrl;
-    std::unique_ptr<HttpClient> _client;
+    std::shared_ptr<HttpClient> _client;
 };
 
 // Fixed at start-up; reading it from any other registry fails with a not-implemented error.

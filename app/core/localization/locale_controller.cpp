@@ -10,10 +10,14 @@ const Provider<TokenStorage> localeStorageProvider{"localeStorageProvider", [](P
 }};
 
 const Provider<LocaleController> localeControllerProvider{"localeControllerProvider", [](ProviderContainer &c) {
-    return std::make_shared<LocaleController>(c.readShared(localeStorageProvider));
+    auto controller = std::make_shared<LocaleController>(c.readShared(localeStorageProvider));
+    controller->start();
+    return controller;
 }};
 
-LocaleController::LocaleController(std::shared_ptr<TokenStorage> storage) : _storage(std::move(storage))
+LocaleController::LocaleController(std::shared_ptr<TokenStorage> storage) : _storage(std::move(storage)) {}
+
+void LocaleController::start()
 {
     launchTask(_load(), "Loading the language preference");
 }
@@ -26,6 +30,7 @@ std::optional<QLocale> LocaleController::locale() const
 
 QCoro::Task<> LocaleController::_load()
 {
+    const auto self = shared_from_this();
     const auto stored = co_await _storage->readLocaleCode();
     if (!_chosen)
         setState(State::data(_fromStorage(stored)));

@@ -15,12 +15,15 @@ class TokenStorage;
 
 // The interface language the user chose, or nothing to follow the system's languages.
 // Stored under locale_code; the state is loading until the stored value has been read.
-class LocaleController : public QObject {
+class LocaleController : public QObject, public std::enable_shared_from_this<LocaleController> {
     Q_OBJECT
 public:
     using State = AsyncValue<std::optional<QLocale>>;
 
     explicit LocaleController(std::shared_ptr<TokenStorage> storage);
+
+    // Reads the stored value; the provider calls it once, right after creation.
+    void start();
 
     const State &state() const { return _state; }
     // The choice, or nothing while loading or after a failure.

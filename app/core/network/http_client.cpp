@@ -144,6 +144,7 @@ QCoro::Task<HttpResponse> HttpClient::deleteResource(QString path, QVariantMap e
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
+    const auto self = shared_from_this();
     // Default headers come first, in their order; interceptors may add or replace.
     HttpHeaders headers = _config.defaultHeaders;
     for (const auto &h : request.headers)

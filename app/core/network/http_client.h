@@ -88,8 +88,8 @@ struct HttpClientConfig {
 
 // A small HTTP client over QNetworkAccessManager: JSON bodies in and out, statuses 200-299
 // accepted, every failure classified into an HttpError kind. TLS certificates are always verified.
-// Lives on the GUI thread; it must outlive the requests it runs.
-class HttpClient : public QObject {
+// Lives on the GUI thread; shared-owned, each request holds it until it ends (see task_runner.h).
+class HttpClient : public QObject, public std::enable_shared_from_this<HttpClient> {
     Q_OBJECT
 public:
     explicit HttpClient(HttpClientConfig config, QObject *parent = nullptr);

@@ -18,15 +18,27 @@ bool ProviderContainer::exists(const ProviderBase &provider) const
 
 void ProviderContainer::invalidate(const ProviderBase &provider)
 {
-    auto it = std::find_if(_entries.begin(), _entries.end(),
-                           [&](const Entry &e) { return e.provider == &provider; });
+    if (!find(&provider))
+        return;
+    // A slot of invalidated() may do anything to the registry (read other entries, discard some),
+    // so no iterator is kept across the signal; the same entry is not announced twice meanwhile.
+    if (std::find(_invalidating.begin(), _invalidating.end(), &provider) != _invalidating.end())
+        return;
+    _invalidating.push_back(&provider);
+    struct Pop {
+        std::vector<const ProviderBase *> &v;
+        const ProviderBase *p;
+        ~Pop() { v.erase(std::find(v.begin(), v.end(), p)); }
+    } pop{_invalidating, &provider};
+    Q_EMIT invalidated(&provider);
+
+    const auto it = std::find_if(_entries.begin(), _entries.end(),
+                                 [&](const Entry &e) { return e.provider == &provider; });
     if (it == _entries.end())
         return;
-    Q_EMIT invalidated(&provider);
     // Erase first, release after: the object's destructor may read the registry.
     std::shared_ptr<void> old = std::move(it->value);
-    _entries.erase(std::find_if(_entries.begin(), _entries.end(),
-                                [&](const Entry &e) { return e.provider == &provider; }));
+    _entries.erase(it);
     old.reset();
 }
 

@@ -42,9 +42,9 @@ public:
 // The provider registry: creates shared objects lazily, owns them for the program's life (or
 // until discarded), and hands them out by typed Provider constants.
 //
-// Ownership: entries are held by shared_ptr. A coroutine of an entry that can be discarded while it
-// is suspended (the profile and session states) keeps a shared_from_this() for its duration, so
-// discarding never frees an object that still runs. Everything runs on the GUI thread.
+// Ownership: entries are held by shared_ptr. A coroutine of an entry keeps its object alive with
+// shared_from_this() for its duration (the rule in task_runner.h), so discarding an entry never
+// frees an object that still runs. Everything runs on the GUI thread.
 class ProviderContainer : public QObject {
     Q_OBJECT
 public:
@@ -85,7 +85,7 @@ public:
     }
 
     // Drops the entry; the next read builds it again. Emits invalidated() first, so holders of
-    // the old object can let go of it.
+    // the old object can let go of it; its slots may read and discard entries themselves.
     void invalidate(const ProviderBase &provider);
 
 Q_SIGNALS:
@@ -107,6 +107,7 @@ private:
     std::vector<Entry> _entries;  // in creation order; destroyed in reverse
     std::vector<std::pair<const ProviderBase *, Erased>> _overrides;
     std::vector<const ProviderBase *> _underConstruction;
+    std::vector<const ProviderBase *> _invalidating;  // whose invalidated() signal is out
 };
 
 // Makes a shared_ptr for a QObject entry; the registry never parents its objects.

@@ -93,6 +93,7 @@ QCoro::Task<std::optional<QString>> TokenStorage::readThemeMode()
 
 QCoro::Task<> TokenStorage::clear()
 {
+    const auto self = shared_from_this();
     try {
         co_await _store->remove(storage_keys::accessToken);
         co_await _store->remove(storage_keys::authUser);

@@ -23,7 +23,8 @@ inline constexpr auto deviceId = "device_id";
 
 // Stateless wrapper of the secure store. No operation ever fails towards its caller: a failed
 // write is lost, a failed read looks like an empty entry. It keeps no copy of any value.
-class TokenStorage {
+// Shared-owned (see task_runner.h).
+class TokenStorage : public std::enable_shared_from_this<TokenStorage> {
 public:
     explicit TokenStorage(std::shared_ptr<SecureStore> store);
 

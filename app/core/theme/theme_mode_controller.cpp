@@ -9,10 +9,14 @@ const Provider<TokenStorage> themeStorageProvider{"themeStorageProvider", [](Pro
 }};
 
 const Provider<ThemeModeController> themeModeControllerProvider{"themeModeControllerProvider", [](ProviderContainer &c) {
-    return std::make_shared<ThemeModeController>(c.readShared(themeStorageProvider));
+    auto controller = std::make_shared<ThemeModeController>(c.readShared(themeStorageProvider));
+    controller->start();
+    return controller;
 }};
 
-ThemeModeController::ThemeModeController(std::shared_ptr<TokenStorage> storage) : _storage(std::move(storage))
+ThemeModeController::ThemeModeController(std::shared_ptr<TokenStorage> storage) : _storage(std::move(storage)) {}
+
+void ThemeModeController::start()
 {
     launchTask(_load(), "Loading the theme preference");
 }
@@ -25,6 +29,7 @@ ThemeMode ThemeModeController::mode() const
 
 QCoro::Task<> ThemeModeController::_load()
 {
+    const auto self = shared_from_this();
     const auto stored = co_await _storage->readThemeMode();
     if (!_chosen)
         setState(State::data(_fromStorage(stored)));

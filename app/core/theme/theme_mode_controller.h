@@ -14,12 +14,15 @@
 class TokenStorage;
 
 // The colour theme the user chose, stored under theme_mode as "system", "light" or "dark".
-class ThemeModeController : public QObject {
+class ThemeModeController : public QObject, public std::enable_shared_from_this<ThemeModeController> {
     Q_OBJECT
 public:
     using State = AsyncValue<ThemeMode>;
 
     explicit ThemeModeController(std::shared_ptr<TokenStorage> storage);
+
+    // Reads the stored value; the provider calls it once, right after creation.
+    void start();
 
     const State &state() const { return _state; }
     // The choice, or system while loading or after a failure.

@@ -61,8 +61,7 @@ private:
 
     static DevicePayload collect(std::shared_ptr<SecureStore> store)
     {
-        DeviceInfoService service(std::move(store));
-        return wait(service.collect());
+        return wait(std::make_shared<DeviceInfoService>(std::move(store))->collect());
     }
 
 private Q_SLOTS:

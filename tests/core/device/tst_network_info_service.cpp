@@ -34,8 +34,7 @@ private:
 
     QString fetch(const QString &jsonUrl, const QString &textUrl, std::chrono::milliseconds timeout = ampleTimeout)
     {
-        NetworkInfoService service(jsonUrl, textUrl, timeout);
-        return wait(service.fetchPublicIp());
+        return wait(std::make_shared<NetworkInfoService>(jsonUrl, textUrl, timeout)->fetchPublicIp());
     }
 
     QString fetchFromServer(std::chrono::milliseconds timeout = ampleTimeout)

@@ -38,9 +38,11 @@ class LocaleControllerTest : public QObject {
 private:
     std::shared_ptr<MemoryStore> store;
 
-    std::unique_ptr<LocaleController> controllerOver(std::shared_ptr<SecureStore> secureStore)
+    std::shared_ptr<LocaleController> controllerOver(std::shared_ptr<SecureStore> secureStore)
     {
-        return std::make_unique<LocaleController>(std::make_shared<TokenStorage>(std::move(secureStore)));
+        auto controller = std::make_shared<LocaleController>(std::make_shared<TokenStorage>(std::move(secureStore)));
+        controller->start();
+        return controller;
     }
 
 private Q_SLOTS:

@@ -51,7 +51,7 @@ class TokenStorageTest : public QObject {
 
 private:
     std::shared_ptr<MemoryStore> store;
-    std::unique_ptr<TokenStorage> storage;
+    std::shared_ptr<TokenStorage> storage;
 
     // Every key of the store filled with a recognisable value.
     void fillAllKeys()
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void init()
     {
         store = std::make_shared<MemoryStore>();
-        storage = std::make_unique<TokenStorage>(store);
+        storage = std::make_shared<TokenStorage>(store);
     }
 
     void writesAndReadsTextEntries_data()
@@ -240,8 +240,8 @@ private Q_SLOTS:
     {
         auto gated = std::make_shared<GatedStore>();
         gated->values.insert(QStringLiteral("access_token"), QStringLiteral("t"));
-        TokenStorage gatedStorage(gated);
-        auto clearing = gatedStorage.clear();
+        const auto gatedStorage = std::make_shared<TokenStorage>(gated);
+        auto clearing = gatedStorage->clear();
         QCOMPARE(gated->waiting(), 1);  // one deletion in flight, not three at once
         QVERIFY(gated->log.isEmpty());
         gated->release();
@@ -261,20 +261,20 @@ private Q_SLOTS:
 
     void aRefusingStoreFailsNothing()
     {
-        TokenStorage refused(std::make_shared<RefusingStore>());
-        QCOMPARE(wait(refused.readAccessToken()), std::nullopt);
-        QCOMPARE(wait(refused.readUser()), std::nullopt);
-        QCOMPARE(wait(refused.readAvatar()), std::nullopt);
-        QCOMPARE(wait(refused.readLocaleCode()), std::nullopt);
-        QCOMPARE(wait(refused.readThemeMode()), std::nullopt);
+        const auto refused = std::make_shared<TokenStorage>(std::make_shared<RefusingStore>());
+        QCOMPARE(wait(refused->readAccessToken()), std::nullopt);
+        QCOMPARE(wait(refused->readUser()), std::nullopt);
+        QCOMPARE(wait(refused->readAvatar()), std::nullopt);
+        QCOMPARE(wait(refused->readLocaleCode()), std::nullopt);
+        QCOMPARE(wait(refused->readThemeMode()), std::nullopt);
         try {
-            wait(refused.saveAccessToken(QStringLiteral("t")));
-            wait(refused.saveUser(Json::object({{"id", "1"}})));
-            wait(refused.saveAvatar(QStringLiteral("AAAA")));
-            wait(refused.saveLocaleCode(QStringLiteral("en")));
-            wait(refused.clearLocaleCode());
-            wait(refused.saveThemeMode(QStringLiteral("dark")));
-            wait(refused.clear());
+            wait(refused->saveAccessToken(QStringLiteral("t")));
+            wait(refused->saveUser(Json::object({{"id", "1"}})));
+            wait(refused->saveAvatar(QStringLiteral("AAAA")));
+            wait(refused->saveLocaleCode(QStringLiteral("en")));
+            wait(refused->clearLocaleCode());
+            wait(refused->saveThemeMode(QStringLiteral("dark")));
+            wait(refused->clear());
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }

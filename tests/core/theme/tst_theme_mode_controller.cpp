@@ -20,9 +20,12 @@ class ThemeModeControllerTest : public QObject {
 private:
     std::shared_ptr<MemoryStore> store;
 
-    static std::unique_ptr<ThemeModeController> controllerOver(std::shared_ptr<SecureStore> secureStore)
+    static std::shared_ptr<ThemeModeController> controllerOver(std::shared_ptr<SecureStore> secureStore)
     {
-        return std::make_unique<ThemeModeController>(std::make_shared<TokenStorage>(std::move(secureStore)));
+        auto controller =
+            std::make_shared<ThemeModeController>(std::make_shared<TokenStorage>(std::move(secureStore)));
+        controller->start();
+        return controller;
     }
 
 private Q_SLOTS:

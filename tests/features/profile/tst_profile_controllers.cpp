@@ -7,6 +7,7 @@
 #include "support/api_test_registry.h"
 #include "support/await_task.h"
 #include "support/fake_image_picker.h"
+#include "support/gated_store.h"
 #include "support/scripted_http_server.h"
 
 #include <QSignalSpy>
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void avatarInitialLoad_data();
     void avatarInitialLoad();
     void avatarFollowsAuthState();
+    void avatarNewestLoadWins();
+    void avatarPickOutdatesRunningLoads();
     void pick_data();
     void pick();
 
@@ -476,6 +479,75 @@ void TestProfileControllers::avatarFollowsAuthState()
     QVERIFY_OK(awaitTask(auth.logout()));
     QTRY_VERIFY(!avatar.state().isLoading());
     QCOMPARE(avatar.picture(), std::nullopt);
+}
+
+// Two auth changes start two loads; the store answers the newer one first. The older answer,
+// read before a sign-out cleared the picture, must not bring the picture back.
+void TestProfileControllers::avatarNewestLoadWins()
+{
+    auto gated = std::make_shared<GatedStore>();
+    gated->holding = false;
+    gated->values.insert(QStringLiteral("avatar_image"), QStringLiteral("QUJD"));
+    _registry = std::make_unique<ApiTestRegistry>(_server->url(QString()), ApiTestRegistry::samplePayload(),
+                                                  seconds(10), gated);
+    AuthController &auth = signedIn();
+    AvatarController &avatar = loaded(avatarControllerProvider);
+    QCOMPARE(avatar.picture(), std::optional<QByteArray>("ABC"));
+
+    gated->onlyKey = QStringLiteral("avatar_image");
+    gated->readsWhenAsked = true;
+    gated->holding = true;
+    auth.applyUser(*auth.state().user());  // the older load reads "ABC"
+    QTRY_COMPARE(gated->waiting(), 1);
+    gated->values.remove(QStringLiteral("avatar_image"));
+    auth.applyUser(*auth.state().user());  // the newer one reads nothing
+    QTRY_COMPARE(gated->waiting(), 2);
+
+    gated->releaseNewest();
+    QTRY_COMPARE(gated->waiting(), 1);
+    QTRY_VERIFY(!avatar.state().isLoading());
+    QCOMPARE(avatar.picture(), std::nullopt);
+
+    QSignalSpy changes(&avatar, &AvatarController::changed);
+    gated->release();
+    QTRY_COMPARE(gated->waiting(), 0);
+    QCOMPARE(avatar.picture(), std::nullopt);
+    QCOMPARE(changes.size(), 0);
+}
+
+// A load that began before a picture was picked ends after it: the picked picture stays.
+void TestProfileControllers::avatarPickOutdatesRunningLoads()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("new.png")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("NEW");
+    file.close();
+    _picker->chosenPath = file.fileName();
+
+    auto gated = std::make_shared<GatedStore>();
+    gated->holding = false;
+    gated->values.insert(QStringLiteral("avatar_image"), QStringLiteral("QUJD"));
+    _registry = std::make_unique<ApiTestRegistry>(_server->url(QString()), ApiTestRegistry::samplePayload(),
+                                                  seconds(10), gated);
+    AuthController &auth = signedIn();
+    AvatarController &avatar = loaded(avatarControllerProvider);
+
+    gated->onlyKey = QStringLiteral("avatar_image");
+    gated->readsWhenAsked = true;
+    gated->holding = true;
+    auth.applyUser(*auth.state().user());  // a load reads "ABC" and waits
+    QTRY_COMPARE(gated->waiting(), 1);
+    auto picking = avatar.pick(ImageSource::gallery);
+    QTRY_COMPARE(gated->waiting(), 2);  // the picture's write waits too
+    gated->releaseNewest();
+    QVERIFY_OK(awaitTask(std::move(picking)));
+    QCOMPARE(avatar.picture(), std::optional<QByteArray>("NEW"));
+
+    gated->release();
+    QTRY_COMPARE(gated->waiting(), 0);
+    QCOMPARE(avatar.picture(), std::optional<QByteArray>("NEW"));
 }
 
 void TestProfileControllers::pick_data()

@@ -4,25 +4,21 @@
 #include "features/auth/data/auth_repository.h"
 
 const Provider<AuthController> authControllerProvider{"authControllerProvider", [](ProviderContainer &c) {
-    return std::make_shared<AuthController>(c);
+    auto controller = std::make_shared<AuthController>(c);
+    controller->start();
+    return controller;
 }};
 
-namespace {
-// Keeps the repository alive until the write is done.
-QCoro::Task<> cacheWith(std::shared_ptr<AuthRepository> repository, User user)
-{
-    co_await repository->cacheUser(std::move(user));
-}
-} // namespace
+AuthController::AuthController(ProviderContainer &container) : _container(container) {}
 
-AuthController::AuthController(ProviderContainer &container) : _container(container)
+void AuthController::start()
 {
     launchTask(_loadSession(), "Checking the stored session");
 }
 
 QCoro::Task<> AuthController::_loadSession()
 {
-    QPointer<AuthController> self(this);
+    const auto self = shared_from_this();
     std::optional<User> user;
     try {
         auto repository = _container.readShared(authRepositoryProvider);
@@ -31,18 +27,15 @@ QCoro::Task<> AuthController::_loadSession()
         // A damaged cache or an unexpected answer: start signed out.
         user.reset();
     }
-    if (!self)
-        co_return;
     setState(user ? AuthState::authenticated(*user) : AuthState::unauthenticated());
 }
 
 QCoro::Task<> AuthController::login(QString email, QString password)
 {
-    QPointer<AuthController> self(this);
+    const auto self = shared_from_this();
     auto repository = _container.readShared(authRepositoryProvider);
     User user = co_await repository->login(email, password);
-    if (self)
-        setState(AuthState::authenticated(std::move(user)));
+    setState(AuthState::authenticated(std::move(user)));
 }
 
 QCoro::Task<> AuthController::registerAccount(QString email, QString fullName, QString password)
@@ -53,11 +46,10 @@ QCoro::Task<> AuthController::registerAccount(QString email, QString fullName, Q
 
 QCoro::Task<> AuthController::logout()
 {
-    QPointer<AuthController> self(this);
+    const auto self = shared_from_this();
     auto repository = _container.readShared(authRepositoryProvider);
     co_await repository->logout();
-    if (self)
-        setState(AuthState::unauthenticated());
+    setState(AuthState::unauthenticated());
 }
 
 void AuthController::applyUser(User user)
@@ -65,7 +57,7 @@ void AuthController::applyUser(User user)
     if (_state.status() != AuthStatus::authenticated)
         return;
     setState(AuthState::authenticated(user));
-    launchTask(cacheWith(_container.readShared(authRepositoryProvider), user), "Caching the user");
+    launchTask(_container.read(authRepositoryProvider).cacheUser(user), "Caching the user");
 }
 
 void AuthController::setState(AuthState state)

@@ -11,13 +11,16 @@
 
 #include <memory>
 
-// The application-wide auth state: unknown until the stored session has been checked (started at
-// creation), then authenticated or unauthenticated. The router follows its status; screens show
-// its user. It looks the AuthRepository up in the registry at each use.
-class AuthController : public QObject {
+// The application-wide auth state: unknown until the stored session has been checked (started by
+// the provider), then authenticated or unauthenticated. The router follows its status; screens
+// show its user. It looks the AuthRepository up in the registry at each use.
+class AuthController : public QObject, public std::enable_shared_from_this<AuthController> {
     Q_OBJECT
 public:
     explicit AuthController(ProviderContainer &container);
+
+    // Starts the stored-session check; the provider calls it once, right after creation.
+    void start();
 
     const AuthState &state() const { return _state; }
 

@@ -50,6 +50,7 @@ AuthRepository::AuthRepository(std::shared_ptr<HttpClient> client, std::shared_p
 
 QCoro::Task<User> AuthRepository::login(QString email, QString password)
 {
+    const auto self = shared_from_this();
     try {
         const QString token = co_await _fetchToken(email, password);
         co_await _storage->saveAccessToken(token);
@@ -136,6 +137,7 @@ QCoro::Task<User> AuthRepository::me()
 
 QCoro::Task<std::optional<User>> AuthRepository::currentUser()
 {
+    const auto self = shared_from_this();
     const std::optional<QString> token = co_await _storage->readAccessToken();
     if (!token || _isExpired(*token)) {
         co_await _storage->clear();

@@ -18,8 +18,8 @@ class TokenStorage;
 
 // The session's REST calls (sign-in, registration, password reset, the signed-in user) and the
 // stored-session check at start. Failures of the HTTP client come out as ApiException; answers
-// of the wrong shape as TypeError.
-class AuthRepository {
+// of the wrong shape as TypeError. Shared-owned (see task_runner.h).
+class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
 public:
     AuthRepository(std::shared_ptr<HttpClient> client, std::shared_ptr<TokenStorage> storage,
                    DevicePayload deviceInfo, QString ipAddress);

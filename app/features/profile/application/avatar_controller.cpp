@@ -7,10 +7,12 @@
 #include "features/auth/data/auth_repository.h"
 
 #include <QFile>
-#include <QPointer>
 
 const Provider<AvatarController> avatarControllerProvider{"avatarControllerProvider", [](ProviderContainer &c) {
-    return std::make_shared<AvatarController>(c.readShared(tokenStorageProvider), c.readShared(authControllerProvider));
+    auto controller = std::make_shared<AvatarController>(c.readShared(tokenStorageProvider),
+                                                         c.readShared(authControllerProvider));
+    controller->start();
+    return controller;
 }};
 
 namespace {
@@ -22,6 +24,10 @@ constexpr int pictureQuality = 70;
 
 AvatarController::AvatarController(std::shared_ptr<TokenStorage> storage, std::shared_ptr<AuthController> authController)
     : _storage(std::move(storage)), _authController(std::move(authController))
+{
+}
+
+void AvatarController::start()
 {
     connect(_authController.get(), &AuthController::changed, this, [this] {
         setState(_state.refreshing());
@@ -38,10 +44,10 @@ std::optional<QByteArray> AvatarController::picture() const
 
 QCoro::Task<> AvatarController::_load()
 {
-    QPointer<AvatarController> self(this);
-    auto storage = _storage;
-    const std::optional<QString> stored = co_await storage->readAvatar();
-    if (self)
+    const auto self = shared_from_this();
+    const quint64 generation = ++_generation;
+    const std::optional<QString> stored = co_await _storage->readAvatar();
+    if (generation == _generation)
         setState(State::data(_decode(stored)));
 }
 
@@ -58,8 +64,7 @@ std::optional<QByteArray> AvatarController::_decode(const std::optional<QString>
 
 QCoro::Task<> AvatarController::pick(ImageSource source)
 {
-    QPointer<AvatarController> self(this);
-    auto storage = _storage;
+    const auto self = shared_from_this();
     const std::shared_ptr<ImagePicker> picker = plugins::imagePicker();
     const std::optional<QString> path =
         co_await picker->pickImage(source, maxPictureWidth, maxPictureHeight, pictureQuality);
@@ -73,9 +78,10 @@ QCoro::Task<> AvatarController::pick(ImageSource source)
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error("Cannot read the chosen picture: " + file.errorString().toStdString());
 
-    co_await storage->saveAvatar(QString::fromLatin1(bytes.toBase64()));
-    if (self)
-        setState(State::data(bytes));
+    co_await _storage->saveAvatar(QString::fromLatin1(bytes.toBase64()));
+    // What a load still running read is older than this picture.
+    ++_generation;
+    setState(State::data(bytes));
 }
 
 void AvatarController::setState(State state)

@@ -16,14 +16,18 @@ class AuthController;
 class TokenStorage;
 
 // The avatar picture: chosen from a file, kept only on this machine (Base64 under avatar_image),
-// never sent to the server. Loaded at creation and again at every change of the auth state, so
-// a sign-out (which clears the store) leaves no picture behind.
-class AvatarController : public QObject {
+// never sent to the server. Loaded at start and again at every change of the auth state, so a
+// sign-out (which clears the store) leaves no picture behind. Loads may overlap: the newest
+// decides, an older one that ends later is dropped; a picked picture outdates them all.
+class AvatarController : public QObject, public std::enable_shared_from_this<AvatarController> {
     Q_OBJECT
 public:
     using State = AsyncValue<std::optional<QByteArray>>;
 
     AvatarController(std::shared_ptr<TokenStorage> storage, std::shared_ptr<AuthController> authController);
+
+    // Loads the picture and follows the auth state; the provider calls it once, right after creation.
+    void start();
 
     const State &state() const { return _state; }
     // The picture's bytes, or nothing.
@@ -46,6 +50,7 @@ private:
     std::shared_ptr<TokenStorage> _storage;
     std::shared_ptr<AuthController> _authController;
     State _state = State::loading();
+    quint64 _generation = 0;  // of the newest load; a load that finds another number is outdated
 };
 
 extern const Provider<AvatarController> avatarControllerProvider;
