@@ -189,6 +189,8 @@ private Q_SLOTS:
         QVERIFY2(waitFor([&] { return onLoginScreen(client); }), "no login screen");
 
         signIn(client);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(waitFor([&] { return onHomeScreen(client); }), "signing in did not lead home");
 
         // Leave the window somewhere else; Qt has taken it in when its frame reports the new place.
@@ -271,6 +273,8 @@ private Q_SLOTS:
         QVERIFY2(startClient(client), "the window never appeared");
         QVERIFY2(waitFor([&] { return onLoginScreen(client); }), "without a stored token there was no login screen");
         signIn(client);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(waitFor([&] { return !api.requestsTo(QStringLiteral("/auth/login")).isEmpty(); }));
         closeAndExpectExit(client, "while signing in");
     }

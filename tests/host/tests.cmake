@@ -7,6 +7,10 @@ foreach(test tst_window_state tst_single_instance tst_native_plugins)
     MEROVANE_VERSION="${PROJECT_VERSION}" MEROVANE_BUILD_NUMBER="${MEROVANE_BUILD_NUMBER}")
 endforeach()
 
+if(NOT MEROVANE_LINUX)
+  return()  # the end-to-end and installation tests drive X11, AT-SPI and dpkg
+endif()
+
 # --- End to end ---------------------------------------------------------------------------------
 # The program as users get it, but with its origins on a development server at a fixed loopback
 # port (the origins are build constants). It reuses every object of App and of the host except the

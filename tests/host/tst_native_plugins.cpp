@@ -38,7 +38,11 @@ private Q_SLOTS:
         QCOMPARE(package.buildNumber, QStringLiteral(MEROVANE_BUILD_NUMBER));
 
         const DeviceFacts device = test_support::wait(NativeDeviceInfo().deviceFacts());
+#ifdef Q_OS_MACOS
+        QCOMPARE(device.platform, QStringLiteral("macos"));
+#else
         QCOMPARE(device.platform, QStringLiteral("linux"));
+#endif
         QVERIFY(!device.osName.isEmpty());
         QVERIFY(!device.osVersion.isEmpty());
     }
