@@ -1,22 +1,59 @@
 #include "main_window.h"
 #include "native_plugins.h"
+#include "single_instance.h"
+#include "termination_signals.h"
 
+#include "core/platform/plugin_registrant.h"
 #include "core/state/task_runner.h"
+#include "core/theme/system_appearance.h"
 #include "main.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("MerovaneCRM"));
     QApplication::setOrganizationName(QStringLiteral("Merovane"));
+    QApplication::setOrganizationDomain(QStringLiteral("merovane.com"));
     QApplication::setApplicationVersion(QStringLiteral(MEROVANE_VERSION));
-    QApplication::setQuitOnLastWindowClosed(true);
+    // Ties the window to the installed desktop entry (its icon, its name in the task bar).
+    QGuiApplication::setDesktopFileName(QStringLiteral(MEROVANE_APP_ID));
+    // MainWindow::closeEvent quits; no other window may keep the program alive.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance(SingleInstance::runtimeFolder());
+    switch (instance.claim()) {
+    case SingleInstance::Claim::first:
+        break;
+    case SingleInstance::Claim::alreadyRunning:
+        if (instance.activateRunning(std::chrono::seconds(5)))
+            return 0;
+        std::fputs("MerovaneCRM is already running for this user, but it does not answer.\n", stderr);
+        return 1;
+    case SingleInstance::Claim::unavailable:
+        std::fputs("MerovaneCRM: no runtime folder for the single-instance lock; starting unguarded.\n", stderr);
+        break;
+    }
 
     MainWindow window;
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);
+
     registerNativePlugins();
-    window.show();
+    plugins::installSharedPlugins();
+
+    // The first frame already has the right brightness: wait for the desktop's answer (bounded by
+    // its D-Bus time-out) before showing.
+    const auto show = [&window] { window.showRestored(); };
+    if (SystemAppearance::instance().isSettled())
+        show();
+    else
+        QObject::connect(&SystemAppearance::instance(), &SystemAppearance::settled, &window, show,
+                         Qt::SingleShotConnection);
     launchTask(merovane::main(&window), "Start-up");
     return application.exec();
 }

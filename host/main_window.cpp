@@ -1,8 +1,77 @@
 #include "main_window.h"
 
+#include "window_state.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/system_appearance.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
     setWindowTitle(QStringLiteral("MerovaneCRM"));
-    setMinimumSize(420, 560);
-    resize(1080, 760);
+    setMinimumSize(minimumWindowSize);
+    resize(defaultSize);
+    followAppearance();
+    connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, &MainWindow::followAppearance);
+}
+
+void MainWindow::followAppearance()
+{
+    const bool dark = SystemAppearance::instance().prefersDark();
+    _background = (dark ? AppTheme::dark() : AppTheme::light()).pageBackground;
+    update();
+}
+
+void MainWindow::showRestored()
+{
+    QSettings settings;
+    const std::optional<WindowState> saved = WindowState::load(settings);
+    QList<QRect> screens;
+    for (const QScreen *screen : QGuiApplication::screens())
+        screens.append(screen->geometry());
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect area = primary ? primary->availableGeometry() : QRect(QPoint(), defaultSize);
+    setGeometry(initialGeometry(saved ? std::optional<QRect>(saved->geometry) : std::nullopt, screens, area,
+                                defaultSize, minimumWindowSize));
+    _shown = true;
+    if (saved && saved->maximized)
+        showMaximized();
+    else
+        show();
+}
+
+void MainWindow::bringToFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // A window closed before it was ever shown (a termination request at start) has no state of its own.
+    if (_shown) {
+        QSettings settings;
+        // normalGeometry() is where the window returns when it is un-maximised.
+        const bool maximized = isMaximized();
+        WindowState{maximized ? normalGeometry() : geometry(), maximized}.save(settings);
+        settings.sync();
+    }
+    event->accept();
+    // Closing the window ends the program, whatever other top-level window (a file dialog, a
+    // tooltip) is still around.
+    QCoreApplication::quit();
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    // Covered by the root once it is installed.
+    QPainter(this).fillRect(rect(), _background);
 }

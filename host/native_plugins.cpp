@@ -19,7 +19,7 @@
 
 namespace {
 
-#ifndef Q_OS_MACOS
+#ifdef Q_OS_LINUX
 // NAME= and VERSION_ID= of os-release, unquoted.
 QPair<QString, QString> readOsRelease()
 {
@@ -67,12 +67,16 @@ QCoro::Task<DeviceFacts> NativeDeviceInfo::deviceFacts()
     facts.platform = QStringLiteral("macos");
     facts.osName = QStringLiteral("macOS");
     facts.osVersion = QSysInfo::productVersion();
-#else
+#elif defined(Q_OS_LINUX)
     const auto [name, version] = readOsRelease();
     facts.platform = QStringLiteral("linux");
     facts.model = readDmiModel();
     facts.osName = name.isEmpty() ? QSysInfo::productType() : name;
     facts.osVersion = version.isEmpty() ? QSysInfo::productVersion() : version;
+#else
+    facts.platform = QSysInfo::productType();
+    facts.osName = QSysInfo::prettyProductName();
+    facts.osVersion = QSysInfo::productVersion();
 #endif
     co_return facts;
 }
@@ -82,16 +86,17 @@ QCoro::Task<PackageFacts> NativePackageInfo::packageFacts()
     co_return PackageFacts{QStringLiteral(MEROVANE_VERSION), QStringLiteral(MEROVANE_BUILD_NUMBER)};
 }
 
-QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage(ImageSource, double, double, int)
+QCoro::Task<std::optional<QString>> FileDialogSelector::openFile(QStringList mimeTypes, QString directory)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
-                                QStringLiteral("image/webp"), QStringLiteral("image/bmp")});
-    dialog->setNameFilter(QFileDialog::tr("Images (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
-    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    if (!mimeTypes.isEmpty())
+        dialog->setMimeTypeFilters(mimeTypes);
+    if (!directory.isEmpty())
+        dialog->setDirectory(directory);
     dialog->open();
+    // The dialog goes away with its window when the program ends while it is open.
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return std::nullopt;
@@ -102,10 +107,20 @@ QCoro::Task<std::optional<QString>> FileDialogImagePicker::pickImage(ImageSource
     co_return files.constFirst();
 }
 
+QList<NativePlugin> nativePlugins()
+{
+    return {
+        {QStringLiteral("device information"), [] { plugins::registerDeviceInfo(std::make_shared<NativeDeviceInfo>()); }},
+        {QStringLiteral("file selector"),
+         [] { plugins::registerFileSelectorPlatform(std::make_shared<FileDialogSelector>()); }},
+        {QStringLiteral("secure store"), [] { plugins::registerSecureStore(std::make_shared<KeychainStore>()); }},
+        {QStringLiteral("package information"),
+         [] { plugins::registerPackageInfo(std::make_shared<NativePackageInfo>()); }},
+    };
+}
+
 void registerNativePlugins()
 {
-    plugins::registerDeviceInfo(std::make_shared<NativeDeviceInfo>());
-    plugins::registerImagePicker(std::make_shared<FileDialogImagePicker>());
-    plugins::registerSecureStore(std::make_shared<KeychainStore>());
-    plugins::registerPackageInfo(std::make_shared<NativePackageInfo>());
+    for (const NativePlugin &plugin : nativePlugins())
+        plugin.registerPlugin();
 }

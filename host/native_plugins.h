@@ -1,6 +1,12 @@
 #pragma once
 
+#include "core/platform/file_selector.h"
 #include "core/platform/platform_info.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
 
 // The machine's model and operating system.
 class NativeDeviceInfo : public DeviceInfoPlatform {
@@ -14,14 +20,21 @@ public:
     QCoro::Task<PackageFacts> packageFacts() override;
 };
 
-// A file-open dialog for image files. The size and quality request is not applied: the chosen
-// file is returned unchanged.
-class FileDialogImagePicker : public ImagePicker {
+// The open panel: a QFileDialog (the platform's own dialog where Qt has one), modal to the window.
+class FileDialogSelector : public FileSelectorPlatform {
 public:
-    QCoro::Task<std::optional<QString>> pickImage(ImageSource source, double maxWidth, double maxHeight,
-                                                  int imageQuality) override;
+    QCoro::Task<std::optional<QString>> openFile(QStringList mimeTypes, QString directory) override;
 };
 
-// Registers the four native plug-ins, in order: device information, file selector, secure store,
+// One native plug-in: its name and what registers it.
+struct NativePlugin {
+    QString name;
+    std::function<void()> registerPlugin;
+};
+
+// The native plug-ins in registration order: device information, file selector, secure store,
 // package information.
+QList<NativePlugin> nativePlugins();
+
+// Registers them all, in that order. Runs before the shared-library side installs its plug-ins.
 void registerNativePlugins();

@@ -9,7 +9,10 @@ DEBIAN_PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
   libcpp-httplib-dev libssl-dev libzbar-dev
   gnome-keyring dbus dbus-bin libsecret-tools xvfb xauth openssl
+  at-spi2-core xdotool libxcb1-dev desktop-file-utils appstream
 )
+# Only scripts/package needs these.
+PACKAGING_PACKAGES=(dpkg-dev lintian)
 
 die() { echo "error: $*" >&2; exit 1; }
 
@@ -20,9 +23,10 @@ as_root() {
   fi
 }
 
+# ensure_packages [more packages...]
 ensure_packages() {
   local missing=()
-  for p in "${DEBIAN_PACKAGES[@]}"; do
+  for p in "${DEBIAN_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   if [ ${#missing[@]} -gt 0 ]; then

@@ -56,9 +56,9 @@ ScriptedHttpServer::ScriptedHttpServer(QObject *parent) : QObject(parent), _serv
 
 ScriptedHttpServer::~ScriptedHttpServer() = default;
 
-bool ScriptedHttpServer::listen()
+bool ScriptedHttpServer::listen(quint16 port)
 {
-    return _server->listen(QHostAddress::LocalHost, 0);
+    return _server->listen(QHostAddress::LocalHost, port);
 }
 
 quint16 ScriptedHttpServer::port() const

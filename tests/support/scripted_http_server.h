@@ -48,8 +48,8 @@ public:
     explicit ScriptedHttpServer(QObject *parent = nullptr);
     ~ScriptedHttpServer() override;
 
-    // Listens on 127.0.0.1 at a free port; false when that fails.
-    bool listen();
+    // Listens on 127.0.0.1 at `port` (0: a free one); false when that fails.
+    bool listen(quint16 port = 0);
     quint16 port() const;
     // "http://127.0.0.1:<port>" followed by `path`.
     QString url(const QString &path = QStringLiteral("/")) const;

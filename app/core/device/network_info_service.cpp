@@ -1,6 +1,7 @@
 #include "core/device/network_info_service.h"
 
 #include "core/network/http_client.h"
+#include "core/platform/build_constants.h"
 
 const Provider<QString> ipAddressProvider{"ipAddressProvider", [](ProviderContainer &) -> std::shared_ptr<QString> {
     throw NotImplementedError("Az ipAddressProvider-t a main()-ben override-olni kell.");
@@ -18,8 +19,7 @@ HttpClientConfig echoClientConfig(std::chrono::milliseconds timeout)
 } // namespace
 
 NetworkInfoService::NetworkInfoService()
-    : NetworkInfoService(QStringLiteral(MEROVANE_IP_ECHO_JSON_URL), QStringLiteral(MEROVANE_IP_ECHO_TEXT_URL),
-                         std::chrono::seconds(8))
+    : NetworkInfoService(build_constants::ipEchoJsonUrl(), build_constants::ipEchoTextUrl(), std::chrono::seconds(8))
 {
 }
 

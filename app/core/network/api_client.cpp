@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/network/http_client.h"
+#include "core/platform/build_constants.h"
 #include "core/storage/token_storage.h"
 
 namespace {
@@ -60,7 +61,7 @@ HttpHeaders deviceHeaders(const DevicePayload &device)
 
 QString apiBaseUrl()
 {
-    return QStringLiteral(MEROVANE_API_BASE_URL);
+    return build_constants::apiBaseUrl();
 }
 
 std::shared_ptr<HttpClient> createApiClient(std::shared_ptr<TokenStorage> storage, const DevicePayload &device)

@@ -3,10 +3,16 @@
 #include "core/platform/platform_info.h"
 #include "core/platform/secure_store.h"
 
+class ApplicationFolders;
+class FileSelector;
+class FileSelectorPlatform;
+
 #include <memory>
 #include <stdexcept>
 
-// The native plug-ins, registered by the executable at start (tests register fakes). A plug-in
+// The plug-ins. The executable registers the native ones at start (device information, open panel,
+// secure store, package information); the shared-library side installs the file selector, the
+// image picker and the application folders (plugin_registrant.h). Tests register fakes. A plug-in
 // that was never registered fails the call that needs it with PluginUnavailable.
 class PluginUnavailable : public std::runtime_error {
 public:
@@ -19,11 +25,17 @@ void registerSecureStore(std::shared_ptr<SecureStore> store);
 void registerDeviceInfo(std::shared_ptr<DeviceInfoPlatform> info);
 void registerPackageInfo(std::shared_ptr<PackageInfoPlatform> info);
 void registerImagePicker(std::shared_ptr<ImagePicker> picker);
+void registerFileSelectorPlatform(std::shared_ptr<FileSelectorPlatform> platform);
+void registerFileSelector(std::shared_ptr<FileSelector> selector);
+void registerApplicationFolders(std::shared_ptr<ApplicationFolders> folders);
 
 std::shared_ptr<SecureStore> secureStore();
 std::shared_ptr<DeviceInfoPlatform> deviceInfo();
 std::shared_ptr<PackageInfoPlatform> packageInfo();
 std::shared_ptr<ImagePicker> imagePicker();
+std::shared_ptr<FileSelectorPlatform> fileSelectorPlatform();
+std::shared_ptr<FileSelector> fileSelector();
+std::shared_ptr<ApplicationFolders> applicationFolders();
 
 // Forgets every registration (tests).
 void reset();

@@ -4,17 +4,16 @@
 #include <QPalette>
 #include <QStyleHints>
 
-#include <optional>
-
+#ifdef MEROVANE_APPEARANCE_FROM_PORTAL
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDBusVariant>
+
+#include <optional>
 
 namespace {
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
@@ -33,9 +32,9 @@ std::optional<bool> darkFromPortal(QVariant value)
         return std::nullopt;
     return scheme == 1;
 }
-#endif
 
 } // namespace
+#endif
 
 SystemAppearance &SystemAppearance::instance()
 {
@@ -53,7 +52,9 @@ SystemAppearance::SystemAppearance()
     // Read before the theme replaces the application palette.
     const QPalette palette = QGuiApplication::palette();
     _dark = palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+#ifdef MEROVANE_APPEARANCE_FROM_PORTAL
     watchPortal();
+#endif
 #endif
 }
 
@@ -65,12 +66,13 @@ void SystemAppearance::setDark(bool dark)
     Q_EMIT changed();
 }
 
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#ifdef MEROVANE_APPEARANCE_FROM_PORTAL
 void SystemAppearance::watchPortal()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
+    _settled = false;
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
     QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
@@ -79,22 +81,28 @@ void SystemAppearance::watchPortal()
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
         call->deleteLater();
         const QDBusPendingReply<QVariant> reply = *call;
-        if (reply.isError())
-            return;  // no portal: the palette read at start stays
-        if (const auto dark = darkFromPortal(reply.value()))
-            setDark(*dark);
+        // No portal: the palette read at start stays.
+        if (!reply.isError()) {
+            if (const auto dark = darkFromPortal(reply.value()))
+                setDark(*dark);
+        }
+        settle();
     });
 }
-#endif
+
+void SystemAppearance::settle()
+{
+    if (_settled)
+        return;
+    _settled = true;
+    Q_EMIT settled();
+}
 
 void SystemAppearance::portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
-    Q_UNUSED(group) Q_UNUSED(key) Q_UNUSED(value)
-#else
     if (group != appearanceNamespace || key != colorSchemeKey)
         return;
     if (const auto dark = darkFromPortal(value.variant()))
         setDark(*dark);
-#endif
 }
+#endif

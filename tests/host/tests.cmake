@@ -1,0 +1,88 @@
+# Host tests: the unit tests link the host's own code; the end-to-end test runs the real program.
+set(host_test_dir ${CMAKE_CURRENT_LIST_DIR})
+
+foreach(test tst_window_state tst_single_instance tst_native_plugins)
+  target_link_libraries(${test} PRIVATE MerovaneHost)
+  target_compile_definitions(${test} PRIVATE
+    MEROVANE_VERSION="${PROJECT_VERSION}" MEROVANE_BUILD_NUMBER="${MEROVANE_BUILD_NUMBER}")
+endforeach()
+
+if(NOT MEROVANE_LINUX)
+  return()  # the end-to-end and installation tests drive X11, AT-SPI and dpkg
+endif()
+
+# --- End to end ---------------------------------------------------------------------------------
+# The program as users get it, but with its origins on a development server at a fixed loopback
+# port (the origins are build constants). It reuses every object of App and of the host except the
+# one file that holds the origins, so it costs one small compile and two links. The port is derived
+# from this build folder, so two build trees on one machine do not collide; set
+# MEROVANE_E2E_PORT to choose another.
+string(MD5 build_hash "${PROJECT_BINARY_DIR}")
+string(SUBSTRING "${build_hash}" 0 4 build_hash)
+math(EXPR derived_port "20000 + 0x${build_hash} % 20000")
+set(MEROVANE_E2E_PORT ${derived_port} CACHE STRING "Loopback port of the end-to-end tests' development server")
+set(e2e_origin "http://127.0.0.1:${MEROVANE_E2E_PORT}")
+set(e2e_dir ${CMAKE_CURRENT_BINARY_DIR}/e2e-client)
+
+add_library(AppEndToEnd SHARED
+  $<FILTER:$<TARGET_OBJECTS:App>,EXCLUDE,build_constants\\.cpp\\.o$>
+  ${PROJECT_SOURCE_DIR}/app/core/platform/build_constants.cpp)
+target_include_directories(AppEndToEnd PRIVATE ${PROJECT_SOURCE_DIR}/app)
+get_target_property(app_link_libraries App LINK_LIBRARIES)
+target_link_libraries(AppEndToEnd PUBLIC ${app_link_libraries})
+target_compile_definitions(AppEndToEnd PRIVATE
+  MEROVANE_API_BASE_URL="${e2e_origin}"
+  MEROVANE_IP_ECHO_JSON_URL="${e2e_origin}/ip/json"
+  MEROVANE_IP_ECHO_TEXT_URL="${e2e_origin}/ip/text")
+set_target_properties(AppEndToEnd PROPERTIES
+  AUTOMOC OFF AUTORCC OFF OUTPUT_NAME App LIBRARY_OUTPUT_DIRECTORY ${e2e_dir})
+
+add_executable(MerovaneCRMEndToEnd $<TARGET_OBJECTS:MerovaneHost> $<TARGET_OBJECTS:MerovaneCRM>)
+target_link_libraries(MerovaneCRMEndToEnd PRIVATE AppEndToEnd Qt6Keychain::Qt6Keychain)
+set_target_properties(MerovaneCRMEndToEnd PROPERTIES
+  AUTOMOC OFF AUTORCC OFF OUTPUT_NAME MerovaneCRM RUNTIME_OUTPUT_DIRECTORY ${e2e_dir})
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(desktop_session_test
+  ${host_test_dir}/desktop_session_test.cpp
+  ${host_test_dir}/accessibility_tree.cpp ${host_test_dir}/accessibility_tree.h
+  ${host_test_dir}/x_display.cpp ${host_test_dir}/x_display.h)
+target_link_libraries(desktop_session_test PRIVATE TestSupport Qt6::DBus PkgConfig::XCB)
+target_compile_definitions(desktop_session_test PRIVATE
+  MEROVANE_E2E_CLIENT="$<TARGET_FILE:MerovaneCRMEndToEnd>"
+  MEROVANE_E2E_PORT=${MEROVANE_E2E_PORT})
+add_dependencies(desktop_session_test MerovaneCRMEndToEnd)
+
+find_program(DBUS_RUN_SESSION_EXECUTABLE dbus-run-session)
+if(DBUS_RUN_SESSION_EXECUTABLE)
+  add_test(NAME desktop_session_test
+    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${PROJECT_SOURCE_DIR}/tests/storage/run_with_keyring.sh
+            $<TARGET_FILE:desktop_session_test>)
+else()
+  add_test(NAME desktop_session_test
+    COMMAND sh -c "echo 'dbus-run-session is not installed: install the package dbus-bin (scripts/test does).' >&2; exit 1")
+endif()
+set_tests_properties(desktop_session_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+  RESOURCE_LOCK merovane_e2e_port
+  TIMEOUT 300)
+
+# --- The installed program ----------------------------------------------------------------------
+# Once installed with `cmake --install` into a temporary prefix, once as the Debian package that
+# CPack builds from this tree (about 20 s: stripping, dpkg-shlibdeps, compression).
+add_executable(installed_program_test
+  ${host_test_dir}/installed_program_test.cpp
+  ${host_test_dir}/accessibility_tree.cpp ${host_test_dir}/accessibility_tree.h
+  ${host_test_dir}/x_display.cpp ${host_test_dir}/x_display.h)
+target_link_libraries(installed_program_test PRIVATE Qt6::Gui Qt6::DBus Qt6::Test PkgConfig::XCB)
+add_dependencies(installed_program_test MerovaneCRM merovane-icons merovane-packaging-files)
+
+foreach(mode install deb)
+  add_test(NAME installed_program_${mode}_test
+    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${PROJECT_SOURCE_DIR}/tests/storage/run_with_keyring.sh
+            $<TARGET_FILE:installed_program_test> ${mode} ${PROJECT_BINARY_DIR})
+  set_tests_properties(installed_program_${mode}_test PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
+    TIMEOUT 600)
+endforeach()
