@@ -10,3 +10,10 @@ add_test(NAME screen_shots COMMAND screen_shots)
 set_tests_properties(screen_shots PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
   TIMEOUT 300)
+
+# The profile screen the same way, beside them: a program to run by hand, not part of ctest.
+add_executable(profile_shots ${CMAKE_CURRENT_LIST_DIR}/profile_shots.cpp)
+target_link_libraries(profile_shots PRIVATE TestSupport)
+target_compile_definitions(profile_shots PRIVATE
+  MEROVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  MEROVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
