@@ -16,3 +16,10 @@ set_tests_properties(screen_shots PROPERTIES
 add_executable(sheet_shots ${CMAKE_CURRENT_LIST_DIR}/sheet_shots.cpp)
 target_link_libraries(sheet_shots PRIVATE TestSupport)
 target_compile_definitions(sheet_shots PRIVATE MEROVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+
+# The profile screen the same way, beside them: a program to run by hand, not part of ctest.
+add_executable(profile_shots ${CMAKE_CURRENT_LIST_DIR}/profile_shots.cpp)
+target_link_libraries(profile_shots PRIVATE TestSupport)
+target_compile_definitions(profile_shots PRIVATE
+  MEROVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+  MEROVANE_BINARY_DIR="${PROJECT_BINARY_DIR}")

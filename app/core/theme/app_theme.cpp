@@ -127,6 +127,41 @@ AppTheme compose(AppTheme::Brightness brightness, const AppPalette &p, material:
     const QColor inverseOn = t.color(&material::ColorScheme::inverseOnSurface);
     t.messageBar = MessageBarStyle{t.color(&material::ColorScheme::inverseSurface), inverseOn,
                                    t.text.bodyMedium.withColor(inverseOn)};
+
+    SwitchStyle &sw = t.switchStyle;
+    sw.trackOn = p.primary;
+    sw.trackOff = t.color(&material::ColorScheme::surfaceContainerHighest);
+    sw.trackOutlineOff = t.color(&material::ColorScheme::outline);
+    sw.handleOn = t.color(&material::ColorScheme::onPrimary);
+    sw.handleOff = sw.trackOutlineOff;
+    sw.handleHoverOn = t.color(&material::ColorScheme::primaryContainer);
+    sw.handleHoverOff = t.color(&material::ColorScheme::onSurfaceVariant);
+    sw.disabledTrackOn = withAlpha(onSurface, 0.12);
+    sw.disabledTrackOff = withAlpha(sw.trackOff, 0.12);
+    sw.disabledHandleOn = t.color(&material::ColorScheme::surface);
+    sw.disabledHandleOff = withAlpha(onSurface, 0.38);
+    sw.stateLayerOn = p.primary;
+    sw.stateLayerOff = onSurface;
+    sw.focusRing = p.primary;
+
+    DropdownStyle &dd = t.dropdown;
+    dd.text = t.text.titleMedium;
+    dd.icon = p.textSecondary;
+    dd.disabledText = withAlpha(onSurface, 0.38);
+    dd.stateLayer = onSurface;
+    dd.focusRing = p.primary;
+
+    MenuStyle &menu = t.menu;
+    menu.background = p.surface;
+    menu.shadow = QColor(0, 0, 0, brightness == AppTheme::Brightness::dark ? 140 : 60);
+    menu.item = t.text.bodyLarge;
+    menu.selectedItem = p.primary;
+    menu.stateLayer = onSurface;
+
+    RefreshIndicatorStyle &refresh = t.refreshIndicator;
+    refresh.background = p.surface;
+    refresh.color = p.primary;
+    refresh.shadow = menu.shadow;
     return t;
 }
 

@@ -47,6 +47,10 @@ public:
     IconButtonStyle iconButton;
     ProgressStyle progress;
     MessageBarStyle messageBar;
+    SwitchStyle switchStyle;
+    DropdownStyle dropdown;
+    MenuStyle menu;
+    RefreshIndicatorStyle refreshIndicator;
     QColor pageBackground;
 
     // The only extension; every theme has one.

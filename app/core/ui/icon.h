@@ -59,6 +59,8 @@ inline constexpr Icon close{0xE5CD};
 inline constexpr Icon errorOutline{0xE001};
 inline constexpr Icon infoOutline{0xE88F};
 inline constexpr Icon cloudOff{0xE2C1};
+inline constexpr Icon shield{0xE9E0};
+inline constexpr Icon devicesOther{0xE337};
 } // namespace icons
 
 // The icon font at a pixel size (the glyphs fill a square em box).

@@ -174,3 +174,75 @@ struct BottomSheetStyle {
     int maxWidth = 640;
     int transitionMs = 250;
 };
+
+// The Material 3 switch: a pill track with a round handle that grows when on and when pressed.
+struct SwitchStyle {
+    QColor trackOn{};
+    QColor trackOff{};
+    QColor trackOutlineOff{};
+    QColor handleOn{};
+    QColor handleOff{};
+    QColor handleHoverOn{};    // hovered or pressed
+    QColor handleHoverOff{};
+    QColor disabledTrackOn{};
+    QColor disabledTrackOff{};
+    QColor disabledHandleOn{};
+    QColor disabledHandleOff{};
+    QColor stateLayerOn{};
+    QColor stateLayerOff{};
+    QColor focusRing{};
+    int trackWidth = 52;
+    int trackHeight = 32;
+    double outlineWidth = 2;
+    int handleOffSize = 16;      // diameters
+    int handleOnSize = 24;
+    int handlePressedSize = 28;
+    int stateLayerSize = 40;
+    int durationMs = 200;    // the handle's travel
+};
+
+// A drop-down control without an underline: the chosen label and an expand arrow.
+struct DropdownStyle {
+    TextStyle text{};
+    QColor icon{};
+    QColor disabledText{};
+    QColor stateLayer{};
+    QColor focusRing{};
+    int height = 40;
+    int paddingLeft = 12;
+    int paddingRight = 4;
+    int iconSize = 24;
+    int iconGap = 4;
+    double radius = 8;   // of the hover and focus shape
+};
+
+// The menu of a drop-down: a rounded, raised surface with one row per choice.
+struct MenuStyle {
+    QColor background{};
+    QColor shadow{};
+    TextStyle item{};
+    QColor selectedItem{};   // label of the current choice
+    QColor stateLayer{};
+    double radius = 12;
+    int itemHeight = 48;
+    int itemPaddingX = 16;
+    int paddingY = 8;
+    int minWidth = 112;
+    int maxWidth = 280;
+    int gap = 4;             // between the control and the menu
+    int margin = 8;          // kept free from the window's edges
+    int shadowBlur = 12;
+    int transitionMs = 150;
+};
+
+// The pull-to-refresh indicator: a raised disc holding a progress arc.
+struct RefreshIndicatorStyle {
+    QColor background{};
+    QColor color{};
+    QColor shadow{};
+    int size = 40;
+    double stroke = 2.5;
+    int displacement = 40;   // the disc's centre rests this far below the area's top, plus half its size
+    int triggerDistance = 80; // pull (after resistance) that arms the refresh
+    int transitionMs = 200;
+};

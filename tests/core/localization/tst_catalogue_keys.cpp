@@ -31,7 +31,7 @@ const QStringList expectedKeys{
     // language
     "language.device",
     // profile
-    "profile.account", "profile.appearance", "profile.changePassword", "profile.changePasswordHint",
+    "profile.account", "profile.appearance", "profile.changeAvatar", "profile.changePassword", "profile.changePasswordHint",
     "profile.disabled", "profile.emailAddress", "profile.emailChangeSent", "profile.enabled", "profile.exampleName",
     "profile.imageLoadError", "profile.language", "profile.loadError", "profile.memberSince", "profile.name",
     "profile.nameEmpty", "profile.nameUpdated", "profile.passwordChanged", "profile.security", "profile.session",

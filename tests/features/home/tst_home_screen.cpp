@@ -1,4 +1,5 @@
 #include "core/localization/localization_scope.h"
+#include "core/network/image_loader.h"
 #include "core/router/app_router.h"
 #include "core/storage/token_storage.h"
 #include "core/ui/animation.h"
@@ -8,11 +9,14 @@
 #include "crm_app.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/screens/login_screen.h"
+#include "features/home/presentation/avatar_button.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/profile/presentation/screens/profile_screen.h"
 #include "support/screen_harness.h"
 
+#include <QAccessible>
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QImage>
 #include <QtTest>
 
@@ -83,6 +87,8 @@ private Q_SLOTS:
     void localPictureWinsOverAvatarUrl();
     void avatarUrlIsFetchedWithoutCredentials();
     void unreachableAvatarUrlLeavesBareCircle();
+    void avatarOpensProfileFromTheKeyboard_data();
+    void avatarOpensProfileFromTheKeyboard();
     void avatarOpensProfileAndBackReturns();
     void signOutEndsOnLogin();
     void iconButtonsAreNamedByTheirTooltips();
@@ -152,8 +158,8 @@ void TestHomeScreen::localPictureWinsOverAvatarUrl()
     QTRY_VERIFY(app.home()->avatarButton()->showsPicture());
     QCOMPARE(centreOf(app.home()->avatarButton()->picture()), QColor(Qt::red));
     QVERIFY(app.home()->avatarButton()->initials().isEmpty());
-    QTest::qWait(100);
-    QVERIFY(app.harness.server.requestsTo(QStringLiteral("/remote.png")).isEmpty());
+    // The address was never asked for.
+    QCOMPARE(app.harness.container().read(imageLoaderProvider).requestCount(), 0);
 }
 
 void TestHomeScreen::avatarUrlIsFetchedWithoutCredentials()
@@ -185,12 +191,54 @@ void TestHomeScreen::avatarUrlIsFetchedWithoutCredentials()
 
 void TestHomeScreen::unreachableAvatarUrlLeavesBareCircle()
 {
-    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"),
-                                            QStringLiteral("http://127.0.0.1:%1/a.png").arg(ScriptedHttpServer::closedPort())));
+    ScreenHarness::useLanguage(QStringLiteral("en"));
+    const QString url = QStringLiteral("http://127.0.0.1:%1/a.png").arg(ScriptedHttpServer::closedPort());
+    ScreenHarness harness;
+    QSignalSpy fetched(&harness.container().read(imageLoaderProvider), &ImageLoader::fetched);
+    harness.storeSession(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"), url));
+    QVERIFY(harness.waitForStatus(AuthStatus::authenticated));
+    HomeScreen home(harness.container());
+    QTRY_COMPARE(fetched.size(), 1);
+    QCOMPARE(fetched[0][0].toString(), url);
+    QVERIFY(!home.avatarButton()->showsPicture());
+    QVERIFY(home.avatarButton()->initials().isEmpty());
+}
+
+void TestHomeScreen::avatarOpensProfileFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("enter") << int(Qt::Key_Return);
+    QTest::newRow("space") << int(Qt::Key_Space);
+}
+
+void TestHomeScreen::avatarOpensProfileFromTheKeyboard()
+{
+    QFETCH(int, key);
+    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
     QTRY_VERIFY(app.home());
-    QTest::qWait(300);
-    QVERIFY(!app.home()->avatarButton()->showsPicture());
-    QVERIFY(app.home()->avatarButton()->initials().isEmpty());
+    HomeScreen *home = app.home();
+    const auto tab = [&] {
+        QWidget *focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : app.app.get(), Qt::Key_Tab);
+    };
+    // Tab goes through the top bar's controls in their visual order: the avatar, then sign-out.
+    QList<QWidget *> visited;
+    for (int i = 0; i < 3; ++i) {
+        tab();
+        visited << QApplication::focusWidget();
+    }
+    const qsizetype avatarAt = visited.indexOf(home->avatarButton());
+    QVERIFY(avatarAt >= 0);
+    QCOMPARE(visited.value(avatarAt + 1), static_cast<QWidget *>(home->logoutButton()));
+    while (QApplication::focusWidget() != home->avatarButton())
+        tab();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(home->avatarButton());
+    QCOMPARE(iface->text(QAccessible::Name), t("home.profile"));
+    QVERIFY(iface->state().focused);
+
+    QTest::keyClick(home->avatarButton(), Qt::Key(key));
+    QTRY_COMPARE(app.app->router().location(), QStringLiteral("/profile"));
+    QCOMPARE(app.app->router().stack().size(), 2);
 }
 
 void TestHomeScreen::avatarOpensProfileAndBackReturns()

@@ -10,6 +10,10 @@
 #include "support/gated_store.h"
 #include "support/scripted_http_server.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -481,6 +485,39 @@ void TestProfileControllers::avatarFollowsAuthState()
     QCOMPARE(avatar.picture(), std::nullopt);
 }
 
+namespace {
+
+// A picture file of `size` with a transparent left half and an opaque blue right half.
+QByteArray pictureFile(QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = size.width() / 2; x < size.width(); ++x)
+            image.setPixelColor(x, y, Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A JPEG of `stored` size whose orientation tag says "turn it a quarter clockwise to view".
+QByteArray rotatedJpeg(QSize stored)
+{
+    QImage image(stored, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    writer.write(image);
+    return bytes;
+}
+
+} // namespace
+
 // Two auth changes start two loads; the store answers the newer one first. The older answer,
 // read before a sign-out cleared the picture, must not bring the picture back.
 void TestProfileControllers::avatarNewestLoadWins()
@@ -522,7 +559,7 @@ void TestProfileControllers::avatarPickOutdatesRunningLoads()
     QVERIFY(dir.isValid());
     QFile file(dir.filePath(QStringLiteral("new.png")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("NEW");
+    file.write(pictureFile(QSize(8, 8), "PNG"));
     file.close();
     _picker->chosenPath = file.fileName();
 
@@ -543,38 +580,47 @@ void TestProfileControllers::avatarPickOutdatesRunningLoads()
     QTRY_COMPARE(gated->waiting(), 2);  // the picture's write waits too
     gated->releaseNewest();
     QVERIFY_OK(awaitTask(std::move(picking)));
-    QCOMPARE(avatar.picture(), std::optional<QByteArray>("NEW"));
+    const std::optional<QByteArray> picked = avatar.picture();
+    QVERIFY(picked && *picked != "ABC");
 
     gated->release();
     QTRY_COMPARE(gated->waiting(), 0);
-    QCOMPARE(avatar.picture(), std::optional<QByteArray>("NEW"));
+    QCOMPARE(avatar.picture(), picked);
 }
 
 void TestProfileControllers::pick_data()
 {
-    QTest::addColumn<QString>("choice");  // "file", "cancel", "failing picker", "unreadable"
+    QTest::addColumn<QString>("choice");  // what the picker hands back
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("stored");   // the stored picture's size; empty: nothing stored
 
-    QTest::newRow("file") << "file";
-    QTest::newRow("cancel") << "cancel";
-    QTest::newRow("failing picker") << "failing picker";
-    QTest::newRow("unreadable") << "unreadable";
+    QTest::newRow("a large PNG: fits 400 x 400") << "file" << pictureFile(QSize(1600, 1000), "PNG") << QSize(400, 250);
+    QTest::newRow("a tall one") << "file" << pictureFile(QSize(300, 900), "PNG") << QSize(133, 400);
+    QTest::newRow("a small one is not enlarged") << "file" << pictureFile(QSize(120, 80), "PNG") << QSize(120, 80);
+    QTest::newRow("an orientation tag is applied") << "file" << rotatedJpeg(QSize(800, 400)) << QSize(200, 400);
+    QTest::newRow("text named .png") << "file" << QByteArray("this is no picture\n") << QSize();
+    QTest::newRow("an empty file") << "file" << QByteArray() << QSize();
+    QTest::newRow("cancel") << "cancel" << QByteArray() << QSize();
+    QTest::newRow("failing picker") << "failing picker" << QByteArray() << QSize();
+    QTest::newRow("unreadable") << "unreadable" << QByteArray() << QSize();
 }
 
 void TestProfileControllers::pick()
 {
     QFETCH(QString, choice);
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, stored);
 
     _registry->store->values.insert(QStringLiteral("avatar_image"), QStringLiteral("QUJD"));
     signedIn();
     AvatarController &avatar = loaded(avatarControllerProvider);
     QTemporaryDir dir;
-    const QByteArray picture("\xfb\xff\xbf\x00\x01 kép", 10);
-    QFile file(dir.filePath(QStringLiteral("avatar.png")));
-    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picture) == picture.size());
-    file.close();
+    QFile chosen(dir.filePath(QStringLiteral("avatar.png")));
+    QVERIFY(chosen.open(QIODevice::WriteOnly) && chosen.write(file) == file.size());
+    chosen.close();
 
     if (choice == QLatin1String("file"))
-        _picker->chosenPath = file.fileName();
+        _picker->chosenPath = chosen.fileName();
     else if (choice == QLatin1String("unreadable"))
         _picker->chosenPath = dir.filePath(QStringLiteral("missing.png"));
     _picker->fails = choice == QLatin1String("failing picker");
@@ -586,15 +632,33 @@ void TestProfileControllers::pick()
     QCOMPARE(_picker->calls[0].maxHeight, 400.0);
     QCOMPARE(_picker->calls[0].imageQuality, 70);
 
-    if (choice == QLatin1String("file")) {
-        QVERIFY_OK(outcome);
-        QCOMPARE(avatar.picture(), std::optional<QByteArray>(picture));
-        QCOMPARE(_registry->store->values.value("avatar_image"), QStringLiteral("+/+/AAEga8OpcA=="));
-    } else {
+    if (stored.isEmpty()) {
         QCOMPARE(outcome.error != nullptr, choice != QLatin1String("cancel"));
         QCOMPARE(avatar.picture(), std::optional<QByteArray>("ABC"));
         QCOMPARE(_registry->store->values.value("avatar_image"), QStringLiteral("QUJD"));
+        return;
     }
+    QVERIFY_OK(outcome);
+    const QByteArray bytes = avatar.picture().value_or(QByteArray());
+    // Stored as Base64 of the same bytes: a JPEG.
+    QCOMPARE(_registry->store->values.value("avatar_image"), QString::fromLatin1(bytes.toBase64()));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), stored);
+    QVERIFY(bytes.size() < 64 * 1024);
+    if (file.startsWith("\xff\xd8")) {
+        // The rotated JPEG is green all over.
+        QVERIFY(image.pixelColor(image.width() / 2, image.height() / 2).green() > 200);
+        return;
+    }
+    // The transparent half lands on white; the blue half stays blue (JPEG is lossy: near enough).
+    const QColor left = image.pixelColor(image.width() / 4, image.height() / 2);
+    const QColor right = image.pixelColor(3 * image.width() / 4, image.height() / 2);
+    QVERIFY2(left.red() > 240 && left.green() > 240 && left.blue() > 240, qPrintable(left.name()));
+    QVERIFY2(right.blue() > 200 && right.red() < 40, qPrintable(right.name()));
 }
 
 QTEST_GUILESS_MAIN(TestProfileControllers)

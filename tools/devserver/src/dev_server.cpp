@@ -36,8 +36,21 @@ DevServer::DevServer(const Options &options)
     if (m_recorder && !m_recorder->isOpen() && m_error.empty())
         m_error = "cannot open the record file " + options.recordFile;
 
-    if (const auto demo = m_context.accounts.create(kDemoEmail, kDemoFullName, hashPassword(kDemoPassword), nowSeconds()))
+    const std::int64_t started = nowSeconds();
+    if (const auto demo = m_context.accounts.create(kDemoEmail, kDemoFullName, hashPassword(kDemoPassword), started)) {
         m_context.accounts.markEmailVerified(demo->id);
+        for (const DemoSession &seed : kDemoSessions) {
+            Session session;
+            session.accountId = demo->id;
+            session.device = seed.device;
+            session.platform = seed.platform;
+            session.ipAddress = seed.ipAddress;
+            session.appVersion = "1.0.0+1";
+            session.createdAt = started - seed.secondsAgo;
+            session.lastSeen = started - seed.secondsAgo;
+            m_context.sessions.create(session);
+        }
+    }
 
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     m_server->set_payload_max_length(kMaxBodyBytes);

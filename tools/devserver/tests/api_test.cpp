@@ -99,6 +99,21 @@ void testSignIn(const TestServer &server)
         CHECK_EQ(reply.status, 401);
         CHECK(reply.data.is_object() && reply.data["detail"].is_string());
     }
+    check::section("the demo account's other devices");
+    const Reply sessions = server.call("GET", "/auth/sessions", std::nullopt, token);
+    CHECK_EQ(sessions.status, 200);
+    std::vector<std::string> platforms;
+    int current = 0;
+    for (const json &session : sessions.data.is_array() ? sessions.data : json::array()) {
+        if (session.value("current", false))
+            ++current;
+        else
+            platforms.push_back(session.value("platform", ""));
+    }
+    CHECK_EQ(current, 1);
+    // Newest activity first, as the server lists every account's sessions.
+    CHECK(platforms == std::vector<std::string>({"ios", "windows", "tizen", "web"}));
+
     const Reply foreignKey = server.call(
         "GET", "/auth/autologin", std::nullopt, TokenSigner("some other key", 60).issue("1", "x", nowSeconds()));
     CHECK_EQ(foreignKey.status, 401);

@@ -10,117 +10,16 @@
 #include "core/ui/label.h"
 #include "core/ui/top_bar.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/profile/application/avatar_controller.h"
+#include "features/home/presentation/avatar_button.h"
 
-#include <QKeyEvent>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 using l10n::t;
 
-AvatarButton::AvatarButton(QWidget *parent) : QAbstractButton(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
-    setFixedSize(kTarget, kTarget);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
-}
-
-void AvatarButton::setPicture(const QImage &image)
-{
-    _picture = image;
-    _showInitials = false;
-    update();
-}
-
-void AvatarButton::setInitials(const QString &initials)
-{
-    _picture = QImage();
-    _initials = initials;
-    _showInitials = true;
-    update();
-}
-
-void AvatarButton::paintEvent(QPaintEvent *)
-{
-    const AppTheme &theme = currentTheme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF target(rect());
-    const QColor foreground = theme.topBar.foreground;
-
-    // The state layer of an icon button: hover, press and keyboard focus.
-    if (_hovered || isDown() || _keyboardFocus) {
-        QColor layer = foreground;
-        layer.setAlphaF(isDown() ? 0.10 : (_keyboardFocus ? 0.10 : 0.08));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(layer);
-        painter.drawEllipse(target);
-    }
-
-    const QRectF circle(target.center() - QPointF(kRadius, kRadius), QSizeF(2 * kRadius, 2 * kRadius));
-    QPainterPath clip;
-    clip.addEllipse(circle);
-    painter.fillPath(clip, theme.palette.primary);
-    if (!_picture.isNull()) {
-        // Cover the circle: scale to fill it, crop what sticks out.
-        const QSizeF scaled = QSizeF(_picture.size()).scaled(circle.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF drawn(circle.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
-        painter.save();
-        painter.setClipPath(clip);
-        painter.drawImage(drawn, _picture);
-        painter.restore();
-    } else if (_showInitials) {
-        painter.setPen(Qt::white);
-        painter.setFont(fonts::font(fonts::plusJakartaSans, 12, 700));
-        painter.drawText(circle, Qt::AlignCenter, _initials);
-    }
-
-    if (_keyboardFocus) {
-        QPen ring(theme.iconButton.focusRing, 2);
-        painter.setPen(ring);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(target.adjusted(1, 1, -1, -1));
-    }
-}
-
-void AvatarButton::enterEvent(QEnterEvent *event)
-{
-    _hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void AvatarButton::leaveEvent(QEvent *event)
-{
-    _hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
-void AvatarButton::focusInEvent(QFocusEvent *event)
-{
-    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    update();
-    QAbstractButton::focusInEvent(event);
-}
-
-void AvatarButton::focusOutEvent(QFocusEvent *event)
-{
-    _keyboardFocus = false;
-    update();
-    QAbstractButton::focusOutEvent(event);
-}
-
 HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     : QWidget(parent),
       _container(container),
-      _auth(container.readShared(authControllerProvider)),
-      _avatarState(container.readShared(avatarControllerProvider))
+      _auth(container.readShared(authControllerProvider))
 {
     setObjectName(QStringLiteral("HomeScreen"));
     auto *layout = new QVBoxLayout(this);
@@ -128,7 +27,7 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     layout->setSpacing(0);
 
     _topBar = new TopBar(QString(), this);
-    _avatar = new AvatarButton(_topBar);
+    _avatar = new AvatarButton(container, _topBar);
     connect(_avatar, &QAbstractButton::clicked, this,
             [this] { _container.read(routerProvider).push(QString::fromLatin1(routes::profile)); });
     _topBar->addActionWidget(_avatar);
@@ -167,11 +66,10 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
 
     connect(_auth.get(), &AuthController::changed, this, [this] {
         applyTexts();
-        showAvatar();
+        _avatar->setUser(_auth->state().user());
     });
-    connect(_avatarState.get(), &AvatarController::changed, this, &HomeScreen::showAvatar);
     followLocalizations(this, [this] { applyTexts(); });
-    showAvatar();
+    _avatar->setUser(_auth->state().user());
 }
 
 void HomeScreen::applyTexts()
@@ -185,47 +83,4 @@ void HomeScreen::applyTexts()
     const QString name = user ? user->displayName() : l10n.t(QStringLiteral("home.fallbackUser"));
     _greeting->setText(l10n.format(QStringLiteral("home.greeting"), {{QStringLiteral("name"), name}}));
     _placeholder->setText(t("home.dashboardPlaceholder"));
-}
-
-void HomeScreen::showAvatar()
-{
-    // Precedence: the local picture, then the user's avatarUrl, then the initials.
-    if (const auto bytes = _avatarState->picture()) {
-        // Bytes that are no picture leave the bare circle.
-        _avatar->setPicture(QImage::fromData(*bytes));
-        return;
-    }
-    const auto &user = _auth->state().user();
-    if (user && user->avatarUrl && !user->avatarUrl->isEmpty()) {
-        fetchRemoteAvatar(*user->avatarUrl);
-        _avatar->setPicture(_remotePicture);  // the bare circle until (unless) it arrives
-        return;
-    }
-    _avatar->setInitials(user ? user->initials() : QStringLiteral("?"));
-}
-
-void HomeScreen::fetchRemoteAvatar(const QString &url)
-{
-    if (url == _remoteUrl)
-        return;
-    _remoteUrl = url;
-    _remotePicture = QImage();
-    if (_reply)
-        _reply->abort();
-    if (!_network)
-        _network = new QNetworkAccessManager(this);
-    // A plain request: the API client's bearer token and device headers are not for other hosts.
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = _network->get(request);
-    _reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-        reply->deleteLater();
-        if (reply != _reply || url != _remoteUrl)
-            return;
-        // A failed load leaves the bare circle, without initials.
-        if (reply->error() == QNetworkReply::NoError)
-            _remotePicture = QImage::fromData(reply->readAll());
-        showAvatar();
-    });
 }

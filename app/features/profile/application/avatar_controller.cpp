@@ -6,7 +6,11 @@
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
 
 const Provider<AvatarController> avatarControllerProvider{"avatarControllerProvider", [](ProviderContainer &c) {
     auto controller = std::make_shared<AvatarController>(c.readShared(tokenStorageProvider),
@@ -16,7 +20,8 @@ const Provider<AvatarController> avatarControllerProvider{"avatarControllerProvi
 }};
 
 namespace {
-// The picker is asked for a small picture; a desktop picker returns the file unchanged.
+// The picker is asked for a small picture; a desktop picker returns the file unchanged, so the
+// request is applied here too: the secure store is no place for a multi-megabyte photo.
 constexpr double maxPictureWidth = 400;
 constexpr double maxPictureHeight = 400;
 constexpr int pictureQuality = 70;
@@ -71,17 +76,39 @@ QCoro::Task<> AvatarController::pick(ImageSource source)
     if (!path)
         co_return;
 
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read the chosen picture: " + file.errorString().toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error("Cannot read the chosen picture: " + file.errorString().toStdString());
-
+    const QByteArray bytes = _downscale(*path);
     co_await _storage->saveAvatar(QString::fromLatin1(bytes.toBase64()));
     // What a load still running read is older than this picture.
     ++_generation;
     setState(State::data(bytes));
+}
+
+QByteArray AvatarController::_downscale(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read the chosen picture: " + file.errorString().toStdString());
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);  // a photo's orientation tag turns it upright
+    QImage image = reader.read();
+    if (image.isNull())
+        throw std::runtime_error("The chosen file is not a picture: " + reader.errorString().toStdString());
+
+    if (image.width() > maxPictureWidth || image.height() > maxPictureHeight)
+        image = image.scaled(int(maxPictureWidth), int(maxPictureHeight), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // JPEG has no transparency: what was see-through lands on white.
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!flat.save(&buffer, "JPEG", pictureQuality))
+        throw std::runtime_error("Cannot encode the chosen picture");
+    return jpeg;
 }
 
 void AvatarController::setState(State state)

@@ -33,8 +33,10 @@ public:
     // The picture's bytes, or nothing.
     std::optional<QByteArray> picture() const;
 
-    // Asks the image picker for a file and keeps its bytes unchanged. A cancelled dialog changes
-    // nothing; failures of the picker and of reading the file reach the caller.
+    // Asks the image picker for a file and keeps it as a JPEG (quality 70) that fits 400 x 400,
+    // upright, never enlarged, transparency on white. A cancelled dialog changes nothing; failures
+    // of the picker, of reading the file and a file that is no picture reach the caller, and then
+    // nothing is stored.
     QCoro::Task<> pick(ImageSource source);
 
     // The stored text as picture bytes: nothing for no text, empty text or invalid Base64.
@@ -44,6 +46,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The picture in the file at `path`, made small (see pick()). Throws when it is none.
+    static QByteArray _downscale(const QString &path);
     QCoro::Task<> _load();
     void setState(State state);
 

@@ -1,0 +1,482 @@
+// The profile screen in the window: its body by the profile state, the rows and their actions,
+// the appearance choices, the keyboard, the header's motion and what it repaints.
+
+#include "core/localization/localization_scope.h"
+#include "core/platform/plugins.h"
+#include "core/storage/token_storage.h"
+#include "core/theme/theme_scope.h"
+#include "core/ui/animation.h"
+#include "core/ui/dropdown.h"
+#include "core/ui/filled_button.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/label.h"
+#include "core/ui/message_bar_host.h"
+#include "core/ui/pull_to_refresh.h"
+#include "core/ui/switch.h"
+#include "core/ui/text_button.h"
+#include "core/ui/top_bar.h"
+#include "crm_app.h"
+#include "core/router/app_router.h"
+#include "features/auth/application/auth_controller.h"
+#include "features/auth/presentation/screens/login_screen.h"
+#include "features/profile/application/profile_controller.h"
+#include "features/profile/presentation/components/profile_section.h"
+#include "features/profile/presentation/components/sessions_section.h"
+#include "features/profile/presentation/screens/profile_screen.h"
+#include "support/await_task.h"
+#include "support/fake_image_picker.h"
+#include "support/screen_harness.h"
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+using Response = ScriptedHttpServer::Response;
+
+QString t(const char *key)
+{
+    return currentLocalizations().t(QString::fromLatin1(key));
+}
+
+Response sessions()
+{
+    return Response::json(R"([{"id":"c","device":"MacBook Pro","platform":"macos","ip_address":"203.0.113.9",
+        "last_seen":"2024-06-15T09:00:00Z","current":true},{"id":"p","device":"Pixel 8","platform":"android",
+        "ip_address":"198.51.100.4","last_seen":"2024-06-15T08:00:00Z","current":false}])");
+}
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    void watch(QWidget *w) { w->installEventFilter(this); }
+    int count(QWidget *w) const { return _counts.value(w); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++_counts[static_cast<QWidget *>(watched)];
+        return false;
+    }
+
+private:
+    QHash<QWidget *, int> _counts;
+};
+
+// The window signed in as `user`, on the profile screen (pushed on home).
+struct ProfileApp {
+    ScreenHarness harness;
+    std::shared_ptr<FakeImagePicker> picker = std::make_shared<FakeImagePicker>();
+    std::unique_ptr<CrmApp> app;
+
+    explicit ProfileApp(const Json &user, QSize size = QSize(900, 800), const QString &language = QStringLiteral("en"),
+                        bool open = true)
+    {
+        harness.store().values.insert(QStringLiteral("locale_code"), language);
+        harness.storeSession(user);
+        harness.server.setResponse(QStringLiteral("/auth/sessions"), sessions());
+        plugins::registerImagePicker(picker);
+        app = std::make_unique<CrmApp>(harness.container());
+        app->resize(size);
+        app->show();
+        app->activateWindow();
+        if (!QTest::qWaitForWindowActive(app.get()))
+            qWarning("The test window did not become active");
+        if (!QTest::qWaitFor([&] { return app->router().location() == QLatin1String("/"); }))
+            qWarning("Not signed in");
+        if (open)
+            app->router().push(QStringLiteral("/profile"));
+    }
+
+    ProfileScreen *screen() const { return qobject_cast<ProfileScreen *>(app->currentPage()); }
+    ProfileController &profile() { return harness.container().read(profileControllerProvider); }
+    bool contentShown()
+    {
+        return QTest::qWaitFor([&] { return screen() && screen()->body() == ProfileScreen::Body::content; });
+    }
+    MessageBarHost *bars() { return MessageBarHost::of(screen()); }
+};
+
+Json userWith(const QString &fullName, bool twoFactor = false)
+{
+    Json user = ScreenHarness::userJson(fullName, QStringLiteral("anna@example.com"));
+    user["two_factor_enabled"] = twoFactor;
+    return user;
+}
+
+} // namespace
+
+class TestProfileScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Animation::setEnabled(false);
+    }
+
+    void init()
+    {
+        Animation::setEnabled(false);
+        ThemeScope::instance().setTheme(AppTheme::light(), false);
+    }
+
+    void showsTheAccount_data()
+    {
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<QString>("rowShows");  // the name row's subtitle
+        QTest::newRow("a name") << "Kovács Anna" << "Kovács Anna";
+        QTest::newRow("empty: the placeholder") << "" << "profile.nameEmpty";
+        QTest::newRow("only spaces: shown as given") << "   " << "   ";
+    }
+
+    void showsTheAccount()
+    {
+        QFETCH(QString, fullName);
+        QFETCH(QString, rowShows);
+        ProfileApp app(userWith(fullName));
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        QCOMPARE(screen->topBar()->title(), t("profile.title"));
+        QCOMPARE(screen->nameTile()->title(), t("profile.name"));
+        QCOMPARE(screen->nameTile()->subtitle(),
+                 std::optional<QString>(rowShows.startsWith(QLatin1String("profile.")) ? t(qPrintable(rowShows)) : rowShows));
+        QCOMPARE(screen->emailTile()->subtitle(), std::optional<QString>(QStringLiteral("anna@example.com")));
+        // The header trims: blanks read as the example name.
+        const QString headerName = fullName.trimmed().isEmpty() ? t("profile.exampleName") : fullName;
+        QCOMPARE(screen->header()->accessibleName(), headerName);
+        QVERIFY(screen->header()->accessibleDescription().contains(
+            currentLocalizations().format(QStringLiteral("profile.memberSince"), {{QStringLiteral("year"), 2024}})));
+
+        QCOMPARE(screen->passwordTile()->subtitle(), std::optional<QString>(t("profile.changePasswordHint")));
+        QCOMPARE(screen->twoFactorTile()->subtitle(), std::optional<QString>(t("profile.disabled")));
+        QCOMPARE(screen->twoFactorTile()->icon(), icons::security);
+        QVERIFY(!screen->twoFactorTile()->hasAction());
+        QVERIFY(!screen->twoFactorSwitch()->value());
+        QCOMPARE(screen->signOutTile()->title(), t("home.logout"));
+        QVERIFY(screen->signOutTile()->isDestructive());
+        QCOMPARE(screen->signOutTile()->subtitle(), std::nullopt);
+        QTRY_COMPARE(screen->sessionsSection()->list()->rows().size(), 2);
+    }
+
+    void keepsItsColumnAt720()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")), QSize(1800, 800));
+        QVERIFY(app.contentShown());
+        QWidget *column = app.screen()->findChild<QWidget *>(QStringLiteral("profileColumn"));
+        QVERIFY(column);
+        QTRY_COMPARE(column->width(), 720);
+        const QRect inWindow(column->mapTo(app.app.get(), QPoint(0, 0)), column->size());
+        QVERIFY(qAbs(inWindow.center().x() - app.app->width() / 2) <= 8);  // centred (a scroll bar aside)
+        // Padded 16 at the sides: the header's card starts 16 in.
+        QCOMPARE(app.screen()->header()->mapTo(column, QPoint(0, 0)).x(), 16);
+        QCOMPARE(app.screen()->header()->width(), 720 - 32);
+    }
+
+    void errorViewAndRetry()
+    {
+        // No user known from sign-in and the server refusing: the error view with its message.
+        ScreenHarness harness;
+        ScreenHarness::useLanguage(QStringLiteral("en"));
+        QVERIFY(harness.waitForStatus(AuthStatus::unauthenticated));
+        harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::json(R"({"detail":"Karbantartás."})", 503));
+        ProfileScreen screen(harness.container());
+        screen.resize(600, 700);
+        screen.show();
+        QTRY_COMPARE(screen.body(), ProfileScreen::Body::error);
+        QCOMPARE(screen.errorMessage()->text(), QStringLiteral("Karbantartás."));
+        QCOMPARE(screen.retryButton()->text(), t("common.retry"));
+
+        // A failed retry keeps the error view with the new message; an error of another kind
+        // reads "profile.loadError".
+        harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::json(R"("not a user")"));
+        QTest::mouseClick(screen.retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(screen.errorMessage()->text(), t("profile.loadError"));
+        QCOMPARE(screen.body(), ProfileScreen::Body::error);
+
+        // F5 on the error view retries too; a good answer shows the content.
+        harness.server.setResponse(QStringLiteral("/auth/autologin"),
+                                   Response::json(json::serialize(userWith(QStringLiteral("Kovács Anna")))));
+        screen.setFocus();
+        QTest::keyClick(&screen, Qt::Key_F5);
+        QTRY_COMPARE(screen.body(), ProfileScreen::Body::content);
+        QCOMPARE(screen.nameTile()->subtitle(), std::optional<QString>(QStringLiteral("Kovács Anna")));
+    }
+
+    void opensWithTheSignedInUserWhenTheServerIsGone()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")), QSize(900, 800), QStringLiteral("en"), false);
+        app.harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::json(R"({"detail":"x"})", 503));
+        app.app->router().push(QStringLiteral("/profile"));
+        QVERIFY(app.contentShown());
+        QTRY_VERIFY(!app.profile().state().isLoading());
+        QCOMPARE(app.screen()->body(), ProfileScreen::Body::content);
+    }
+
+    void refreshKeepsTheContentAndAFailureShowsTheError_data()
+    {
+        QTest::addColumn<int>("how");  // 0: F5, 1: Ctrl+R, 2: a pull
+        QTest::newRow("F5") << 0;
+        QTest::newRow("Ctrl+R") << 1;
+        QTest::newRow("a pull") << 2;
+    }
+
+    void refreshKeepsTheContentAndAFailureShowsTheError()
+    {
+        QFETCH(int, how);
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        QTRY_VERIFY(!app.profile().state().isLoading());
+        ProfileScreen *screen = app.screen();
+        // Held: the content stays and the indicator spins until the answer comes.
+        app.harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::never());
+        screen->nameTile()->setFocus(Qt::TabFocusReason);
+        if (how == 0)
+            QTest::keyClick(screen->nameTile(), Qt::Key_F5);
+        else if (how == 1)
+            QTest::keyClick(screen->nameTile(), Qt::Key_R, Qt::ControlModifier);
+        else
+            screen->pullToRefresh()->refresh();
+        QTRY_VERIFY(app.profile().state().isLoading());
+        QVERIFY(screen->pullToRefresh()->isRefreshing());
+        QVERIFY(screen->pullToRefresh()->indicatorShown());
+        QCOMPARE(screen->body(), ProfileScreen::Body::content);
+    }
+
+    void aFailedRefreshShowsTheErrorView()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        QTRY_VERIFY(!app.profile().state().isLoading());
+        app.harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::json(R"({"detail":"Leállás."})", 503));
+        app.screen()->refresh();
+        QTRY_COMPARE(app.screen()->body(), ProfileScreen::Body::error);
+        QCOMPARE(app.screen()->errorMessage()->text(), QStringLiteral("Leállás."));
+        QTRY_VERIFY(!app.screen()->pullToRefresh()->isRefreshing());
+    }
+
+    void twoFactorSwitchMovesOnlyWithTheProfile()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        Switch *control = app.screen()->twoFactorSwitch();
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), t("profile.twoFactor"));
+        // The setup dialog ends without true (the placeholder cancels): nothing moves, no message.
+        QTest::mouseClick(control, Qt::LeftButton);
+        QVERIFY(!control->value());
+        QCOMPARE(app.bars()->currentText(), QString());
+
+        // The profile says two-factor is on: the switch, the icon and the subtitle follow.
+        app.harness.server.setResponse(QStringLiteral("/auth/autologin"),
+                                       Response::json(json::serialize(userWith(QStringLiteral("Kovács Anna"), true))));
+        QVERIFY_OK(awaitTask(app.profile().refresh()));
+        QVERIFY(control->value());
+        QCOMPARE(app.screen()->twoFactorTile()->icon(), icons::verifiedUser);
+        QCOMPARE(app.screen()->twoFactorTile()->subtitle(), std::optional<QString>(t("profile.enabled")));
+    }
+
+    void aConfirmationReplacesTheBarShowing()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        // A sheet closed without saving says nothing (the placeholder sheets close that way).
+        QTest::mouseClick(screen->nameTile(), Qt::LeftButton);
+        QTest::keyClick(screen->emailTile(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(app.bars()->currentText(), QString());
+
+        app.bars()->enqueue(QStringLiteral("an earlier bar"));
+        QCOMPARE(app.bars()->currentText(), QStringLiteral("an earlier bar"));
+        screen->_snack(t("profile.nameUpdated"));
+        QTRY_COMPARE(app.bars()->currentText(), t("profile.nameUpdated"));
+        QVERIFY(app.bars()->queued().isEmpty());
+
+        // A failed pick queues behind the bar showing instead.
+        app.picker->fails = true;
+        QTest::keyClick(screen->avatar(), Qt::Key_Return);
+        QTRY_COMPARE(app.bars()->queued(), QStringList{t("profile.imageLoadError")});
+        QCOMPARE(app.bars()->currentText(), t("profile.nameUpdated"));
+    }
+
+    void appearanceChoices()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        auto *theme = static_cast<Dropdown<ThemeMode> *>(screen->themeDropdown());
+        auto *language = static_cast<Dropdown<QString> *>(screen->languageDropdown());
+
+        // System first, then light, dark; the stored preference is none: system.
+        QCOMPARE(theme->labels(), (QStringList{t("theme.device"), t("theme.light"), t("theme.dark")}));
+        QCOMPARE(theme->value(), std::optional<ThemeMode>(ThemeMode::system));
+        QCOMPARE(screen->themeTile()->subtitle(), std::optional<QString>(t("theme.systemMode")));
+        QCOMPARE(screen->themeTile()->icon(), icons::devices);
+        QCOMPARE(language->labels(), (QStringList{t("language.device"), QStringLiteral("Magyar"), QStringLiteral("English")}));
+        QCOMPARE(language->value(), std::optional<QString>(QStringLiteral("en")));
+        QCOMPARE(screen->languageTile()->subtitle(), std::optional<QString>(QStringLiteral("English")));
+
+        // Dark, from the keyboard: down twice from system.
+        theme->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(theme, Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(theme->value(), std::optional<ThemeMode>(ThemeMode::dark));
+        QCOMPARE(screen->themeTile()->icon(), icons::darkMode);
+        QCOMPARE(screen->themeTile()->subtitle(), std::optional<QString>(t("theme.darkMode")));
+        QTRY_COMPARE(app.harness.store().values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
+        QTRY_VERIFY(app.app->darkTheme());
+
+        // The device's language: the stored code goes, the row reads "language.device".
+        language->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(language, Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!app.harness.store().values.contains(QStringLiteral("locale_code")));
+        QCOMPARE(language->value(), std::optional<QString>(QStringLiteral("system")));
+        QTRY_COMPARE(screen->languageTile()->subtitle(), std::optional<QString>(t("language.device")));
+
+        // Magyar: the screen follows the catalogue.
+        language->openMenu();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(app.harness.store().values.value(QStringLiteral("locale_code")), QStringLiteral("hu"));
+        QTRY_COMPARE(screen->topBar()->title(), QStringLiteral("Profil"));
+    }
+
+    void signOutLeavesWithoutNavigating()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        QTest::keyClick(app.screen()->signOutTile(), Qt::Key_Space);
+        QTRY_COMPARE(app.app->router().location(), QStringLiteral("/login"));
+        QCOMPARE(app.app->router().stack().size(), 1);
+        QVERIFY(!app.harness.store().values.contains(QString::fromLatin1(storage_keys::accessToken)));
+    }
+
+    void tabVisitsTheControlsInReadingOrder()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")), QSize(900, 700));
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        SessionsSection *sessions = screen->sessionsSection();
+        QTRY_COMPARE(sessions->list()->rows().size(), 2);
+
+        const QList<QWidget *> expected{screen->topBar()->backButton(), screen->avatar(), screen->nameTile(),
+                                        screen->emailTile(), screen->passwordTile(), screen->twoFactorSwitch(),
+                                        sessions->refreshButton(), sessions->list(), sessions->revokeOthersButton(),
+                                        screen->themeDropdown(), screen->languageDropdown(), screen->signOutTile()};
+        screen->topBar()->backButton()->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> visited{QApplication::focusWidget()};
+        for (int i = 1; i < expected.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget();
+        }
+        QCOMPARE(visited, expected);
+        // Each one has a name for assistive technology.
+        for (QWidget *w : expected) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+            QVERIFY2(iface && !iface->text(QAccessible::Name).isEmpty(), w->metaObject()->className());
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->nameTile())->role(), QAccessible::Button);
+        QCOMPARE(QAccessible::queryAccessibleInterface(screen->avatar())->role(), QAccessible::Button);
+
+        // Enter on the avatar opens the picker; a cancelled pick says nothing.
+        screen->avatar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->avatar(), Qt::Key_Space);
+        QTRY_COMPARE(app.picker->calls.size(), 1);
+        QCOMPARE(app.picker->calls[0].source, ImageSource::gallery);
+        QCOMPARE(app.bars()->currentText(), QString());
+
+        // Escape returns home.
+        QTest::keyClick(screen->nameTile(), Qt::Key_Escape);
+        QTRY_COMPARE(app.app->router().location(), QStringLiteral("/"));
+    }
+
+    void headerMotion()
+    {
+        using namespace profile_header;
+        QCOMPARE(entranceProgress(0), 0.0);
+        QCOMPARE(entranceProgress(kEntranceMs), 1.0);
+        // Ease-out cubic: half the time, seven eighths of the way.
+        QCOMPARE(entranceProgress(kEntranceMs / 2.0), 0.875);
+        QCOMPARE(entranceProgress(-10), 0.0);
+        QCOMPARE(entranceProgress(10000), 1.0);
+
+        // The band: outside on the right at the start, centred at 0.77 s, outside on the left from
+        // 1.54 s to the end of the cycle.
+        QCOMPARE(shimmerShift(0), 1.0);
+        QVERIFY(qAbs(shimmerShift(770.0 / kShimmerMs)) < 1e-9);
+        QCOMPARE(shimmerShift(1540.0 / kShimmerMs), -1.0);
+        QCOMPARE(shimmerShift(0.9), -1.0);
+        const QRectF card(0, 0, 600, 120);
+        double peakX = -1, peak = 0;
+        for (int x = 0; x <= 600; ++x) {
+            const double alpha = bandColorAt(x, shimmerShift(770.0 / kShimmerMs), card).alphaF();
+            if (alpha > peak) {
+                peak = alpha;
+                peakX = x;
+            }
+        }
+        QCOMPARE(peakX, 300.0);
+        QVERIFY(qAbs(peak - 0.22) < 0.01);
+        for (int x : {0, 150, 300, 450, 600})
+            QCOMPARE(bandColorAt(x, shimmerShift(0), card).alpha(), 0);
+        QCOMPARE(slideGradient(0.25, card), QTransform::fromTranslate(150, 0));
+
+        // The pulse: eased there and back.
+        QCOMPARE(pulse(0), 0.0);
+        QCOMPARE(pulse(1), 1.0);
+        QVERIFY(qAbs(pulse(0.5) - 0.5) < 1e-6);
+    }
+
+    void onlyTheHeaderRepaintsWhileItAnimates()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        QTRY_COMPARE(screen->sessionsSection()->list()->rows().size(), 2);
+        QCoreApplication::processEvents();
+
+        PaintCounter paints;
+        QWidget *header = screen->header();
+        const auto sections = screen->findChildren<ProfileSection *>();
+        QVERIFY(sections.size() >= 5);
+        paints.watch(header);
+        paints.watch(screen->avatar());
+        for (ProfileSection *s : sections)
+            paints.watch(s);
+
+        // Hide and show again so the loops start with animations on.
+        Animation::setEnabled(true);
+        screen->hide();
+        screen->show();
+        // Showing paints everything once; from then on, frames repaint the header alone.
+        QTRY_VERIFY(paints.count(screen->avatar()) >= 3);
+        QHash<QWidget *, int> settled;
+        for (ProfileSection *s : sections)
+            settled[s] = paints.count(s);
+        const int avatarSettled = paints.count(screen->avatar());
+        QTRY_VERIFY(paints.count(screen->avatar()) >= avatarSettled + 10);
+        for (ProfileSection *s : sections)
+            QCOMPARE(paints.count(s), settled[s]);
+
+        // Minimised: the loops stop. Frames of another animation go by, the header stays still.
+        app.app->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        const int before = paints.count(header) + paints.count(screen->avatar());
+        int frames = 0;
+        Animation sentinel;
+        sentinel.startLoop([&] { ++frames; }, 1000);
+        QTRY_VERIFY(frames >= 10);
+        QCOMPARE(paints.count(header) + paints.count(screen->avatar()), before);
+        app.app->setWindowState(Qt::WindowNoState);
+        Animation::setEnabled(false);
+    }
+};
+
+QTEST_MAIN(TestProfileScreen)
+#include "tst_profile_screen.moc"

@@ -1,0 +1,220 @@
+// Renders the profile screen as the window shows it, in the light and the dark theme, in
+// Hungarian and English, to PNG files under <build>/screenshots/profile for a person to look at:
+// the screen, a wide window, the open theme menu, the keyboard's focus, the error view, and the
+// sessions section's states (loading, error, empty, only this device, a long device name).
+// It checks only that everything renders. Usage: profile_shots [--out DIR]
+
+#include "core/theme/theme_scope.h"
+#include "core/ui/animation.h"
+#include "core/ui/dropdown.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/scroll_area.h"
+#include "crm_app.h"
+#include "core/router/app_router.h"
+#include "features/profile/presentation/components/profile_section.h"
+#include "features/profile/presentation/components/sessions_section.h"
+#include "features/profile/presentation/screens/profile_screen.h"
+#include "support/screen_harness.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QScrollBar>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using Response = ScriptedHttpServer::Response;
+
+const QSize kWindowSize(1080, 760);
+
+QString g_out;
+int g_failures = 0;
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+struct Shot {
+    QString theme;
+    QString language;
+};
+
+QByteArray sessionJson(const char *id, const char *device, const char *platform, bool current, qint64 secondsAgo)
+{
+    const QString seen = QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString(Qt::ISODate);
+    return QStringLiteral(R"({"id":"%1","device":"%2","platform":"%3","ip_address":"198.51.100.%4","last_seen":"%5","current":%6})")
+        .arg(QLatin1String(id), QString::fromUtf8(device), QLatin1String(platform), QString::number(qHash(QByteArray(id)) % 200),
+             seen, current ? QStringLiteral("true") : QStringLiteral("false"))
+        .toUtf8();
+}
+
+Response demoSessions()
+{
+    return Response::json("[" + sessionJson("c", "Linux workstation (Debian 12)", "linux", true, 0) + ","
+                          + sessionJson("p", "iPhone 15 (iOS 17.4)", "ios", false, 5 * 60) + ","
+                          + sessionJson("w", "DESKTOP-7KQ2M (Windows 11 Pro)", "windows", false, 3 * 3600) + ","
+                          + sessionJson("t", "Okostévé", "tizen", false, 2 * 86400) + ","
+                          + sessionJson("b", "Chrome 123 (web)", "web", false, 40 * 86400) + "]");
+}
+
+// The window signed in, on the profile screen; `prepare` sets up the server first.
+struct Window {
+    ScreenHarness harness;
+    std::unique_ptr<CrmApp> app;
+
+    Window(const Shot &shot, QSize size, const std::function<void(ScreenHarness &)> &prepare = {})
+    {
+        harness.store().values.insert(QStringLiteral("theme_mode"), shot.theme);
+        harness.store().values.insert(QStringLiteral("locale_code"), shot.language);
+        Json user = ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("kovacs.anna@example.com"));
+        user["two_factor_enabled"] = true;
+        harness.storeSession(user);
+        harness.server.setResponse(QStringLiteral("/auth/sessions"), demoSessions());
+        if (prepare)
+            prepare(harness);
+        app = std::make_unique<CrmApp>(harness.container());
+        app->resize(size);
+        app->show();
+        QApplication::setActiveWindow(app.get());
+        waitUntil([&] { return app->router().location() == QLatin1String("/"); });
+        app->router().push(QStringLiteral("/profile"));
+        settle();
+    }
+
+    ProfileScreen *screen() const { return qobject_cast<ProfileScreen *>(app->currentPage()); }
+};
+
+void save(QWidget *widget, const QString &name, const Shot &shot)
+{
+    settle();
+    const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(g_out, name, shot.theme, shot.language);
+    const QPixmap pixels = widget->grab();
+    if (pixels.isNull() || !pixels.save(file)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+        ++g_failures;
+        return;
+    }
+    std::printf("%s\n", qPrintable(file));
+}
+
+void fail(const QString &what, const Shot &shot)
+{
+    std::fprintf(stderr, "%s (%s, %s) did not come up\n", qPrintable(what), qPrintable(shot.theme), qPrintable(shot.language));
+    ++g_failures;
+}
+
+// Scrolls the profile so `widget` is in view.
+void scrollTo(ProfileScreen *screen, QWidget *widget)
+{
+    if (auto *area = screen->findChild<ScrollArea *>())
+        area->ensureWidgetVisible(widget, 0, 40);
+    settle();
+}
+
+void renderAll(const Shot &shot)
+{
+    {
+        Window window(shot, kWindowSize);
+        ProfileScreen *screen = window.screen();
+        if (!screen || !waitUntil([&] { return screen->body() == ProfileScreen::Body::content; })
+            || !waitUntil([&] { return screen->sessionsSection()->list()->rows().size() == 5; }))
+            return fail(QStringLiteral("profile"), shot);
+        save(window.app.get(), QStringLiteral("profile"), shot);
+
+        scrollTo(screen, screen->sessionsSection());
+        save(window.app.get(), QStringLiteral("profile-sessions"), shot);
+        scrollTo(screen, screen->signOutTile());
+        save(window.app.get(), QStringLiteral("profile-bottom"), shot);
+
+        // The keyboard's marks: a row, and a revoke button in the painted list.
+        screen->signOutTile()->setFocus(Qt::TabFocusReason);
+        save(window.app.get(), QStringLiteral("profile-focus-row"), shot);
+        screen->themeDropdown()->setFocus(Qt::TabFocusReason);
+        screen->themeDropdown()->openMenu();
+        save(window.app.get(), QStringLiteral("profile-theme-menu"), shot);
+        screen->themeDropdown()->menu()->finish(std::nullopt);
+        scrollTo(screen, screen->sessionsSection());
+        screen->sessionsSection()->refreshButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->sessionsSection()->refreshButton(), Qt::Key_Tab);
+        save(window.app.get(), QStringLiteral("profile-focus-revoke"), shot);
+        screen->refresh();  // the pull indicator while the refresh runs
+        window.harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::never());
+        scrollTo(screen, screen->header());
+        save(window.app.get(), QStringLiteral("profile-refreshing"), shot);
+    }
+    {
+        Window window(shot, QSize(1800, 900));
+        if (!window.screen() || !waitUntil([&] { return window.screen()->body() == ProfileScreen::Body::content; }))
+            return fail(QStringLiteral("wide profile"), shot);
+        waitUntil([&] { return window.screen()->sessionsSection()->list()->rows().size() == 5; });
+        save(window.app.get(), QStringLiteral("profile-wide"), shot);
+    }
+    {
+        // A refresh that fails: the error view in place of the content.
+        Window window(shot, kWindowSize);
+        ProfileScreen *screen = window.screen();
+        if (!screen || !waitUntil([&] { return screen->body() == ProfileScreen::Body::content; }))
+            return fail(QStringLiteral("profile before the error"), shot);
+        window.harness.server.setResponse(QStringLiteral("/auth/autologin"),
+                                          Response::json(R"({"detail":"A szolgáltatás most nem érhető el."})", 503));
+        screen->refresh();
+        if (!waitUntil([&] { return screen->body() == ProfileScreen::Body::error; }))
+            return fail(QStringLiteral("error view"), shot);
+        save(window.app.get(), QStringLiteral("profile-error"), shot);
+    }
+    const auto section = [&](const QString &name, const Response &answer) {
+        Window window(shot, QSize(520, 760), [&](ScreenHarness &h) {
+            h.server.setResponse(QStringLiteral("/auth/sessions"), answer);
+        });
+        ProfileScreen *screen = window.screen();
+        if (!screen || !waitUntil([&] { return screen->body() == ProfileScreen::Body::content; }))
+            return fail(name, shot);
+        waitUntil([&] { return !screen->sessionsSection()->showsProgress(); }, answer.hang ? 300 : 5000);
+        scrollTo(screen, screen->sessionsSection());
+        save(screen->sessionsSection(), name, shot);
+    };
+    section(QStringLiteral("sessions-loading"), Response::never());
+    section(QStringLiteral("sessions-error"), Response::json(R"({"detail":"Az eszközlista most nem érhető el."})", 503));
+    section(QStringLiteral("sessions-empty"), Response::json("[]"));
+    section(QStringLiteral("sessions-only-this"), Response::json("[" + sessionJson("c", "MacBook Pro (macOS 14.4)", "macos", true, 0) + "]"));
+    section(QStringLiteral("sessions-long-name"),
+            Response::json("[" + sessionJson("c", "A very long device name that keeps on going well past the row's end", "linux", true, 0)
+                           + "," + sessionJson("o", "Egy nagyon hosszú eszköznév, amely jóval túlnyúlik a sor végén", "android", false, 90 * 60)
+                           + "]"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const auto outAt = args.indexOf(QStringLiteral("--out"));
+    g_out = outAt >= 0 && outAt + 1 < args.size() ? args.at(outAt + 1)
+                                                   : QStringLiteral(MEROVANE_BINARY_DIR "/screenshots/profile");
+    if (!QDir().mkpath(g_out)) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(g_out));
+        return 1;
+    }
+    // Every screen at rest: the header's entrance has ended, the band is out of sight.
+    Animation::setEnabled(false);
+
+    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")})
+        for (const QString &language : {QStringLiteral("hu"), QStringLiteral("en")})
+            renderAll({theme, language});
+    return g_failures == 0 ? 0 : 1;
+}
