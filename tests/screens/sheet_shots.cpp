@@ -35,18 +35,24 @@ QString g_out;
 double g_scale = 1;
 int g_failures = 0;
 
+// The program never enters exec(): deferred deletions (a closed sheet) are sent by hand. A
+// change deep in a sheet reaches the sheet's size one layout level per round.
+void settle()
+{
+    for (int i = 0; i < 40; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
+    while (!done() && !deadline.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return done();
-}
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
 }
 
 struct Shot {
@@ -119,7 +125,8 @@ struct Window {
     {
         if (auto *overlay = app->findChild<ModalOverlay *>())
             overlay->close(false);
-        waitUntil([this] { return !app->findChild<ModalOverlay *>(); });
+        if (!waitUntil([this] { return !app->findChild<ModalOverlay *>(); }))
+            fail(QStringLiteral("closing"));
     }
 
     void fill(const QString &field, const QString &text) { find<AuthTextField>(field)->setText(text); }

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -236,6 +238,10 @@ void TestProfileSheets::invalidInputSendsNothing()
     for (qsizetype i = 0; i < fields.size(); ++i)
         QCOMPARE(fields[i]->field()->errorText().value_or(QString()), fieldError(errors.value(i)));
     QCOMPARE(host.banner(which), bannerKey.isEmpty() ? std::nullopt : std::optional<QString>(t(bannerKey)));
+    // The sheet grows to hold the messages, without a scroll bar (the window has room).
+    auto *scroll = host.window.findChild<BottomSheet *>()->findChild<QScrollArea *>();
+    QTRY_COMPARE(scroll->widget()->height(), scroll->viewport()->height());
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
     // The call never started: the button never went busy, the sheet stays with what was typed.
     QVERIFY(!host.button(which)->isLoading());
     QCOMPARE(fields.last()->text(), texts.last());
