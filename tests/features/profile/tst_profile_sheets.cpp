@@ -122,6 +122,12 @@ struct SheetHost {
         return box->findChild<QLabel *>(QStringLiteral("ErrorBannerMessage"))->text();
     }
     ProfileController &profile() { return harness.container().read(profileControllerProvider); }
+    // The user the profile holds, or an empty one while it holds none.
+    User profileUser()
+    {
+        const User *user = profile().state().valueOrNull();
+        return user ? *user : User();
+    }
 };
 
 void fill(const QList<AuthTextField *> &fields, const QStringList &texts)
@@ -182,7 +188,7 @@ void TestProfileSheets::nameSheetSavesTheTrimmedName()
     QCOMPARE(requests[0].method, QByteArray("PATCH"));
     QCOMPARE(member(requests[0], "full_name"), QStringLiteral("Nagy Péter"));
     // The profile and the signed-in user both have the new name; the sheet is gone.
-    QCOMPARE(host.profile().state().value()->fullName, QStringLiteral("Nagy Péter"));
+    QCOMPARE(host.profileUser().fullName, QStringLiteral("Nagy Péter"));
     QCOMPARE(host.harness.auth().state().user()->fullName, QStringLiteral("Nagy Péter"));
     QTRY_VERIFY(!host.sheet(QStringLiteral("name")));
 }
@@ -291,7 +297,8 @@ void TestProfileSheets::sendsWhatWasTyped()
     for (qsizetype i = 0; i + 1 < body.size(); i += 2)
         QCOMPARE(member(requests[0], body[i].toLatin1().constData()), body[i + 1]);
     // An e-mail change leaves the address shown as it was.
-    QCOMPARE(host.profile().state().value()->email, currentEmail);
+    QTRY_VERIFY(host.profile().state().hasValue());
+    QCOMPARE(host.profileUser().email, currentEmail);
 }
 
 void TestProfileSheets::failureThenRetry_data()
@@ -401,7 +408,7 @@ void TestProfileSheets::dismissedWhileTheRequestRuns()
     QVERIFY_OK(outcome);
     QCOMPARE(*outcome, std::nullopt);
     // The change still reaches the profile and the signed-in user; the sheet is gone.
-    QTRY_COMPARE(host.profile().state().value()->fullName, QStringLiteral("Nagy Péter"));
+    QTRY_COMPARE(host.profileUser().fullName, QStringLiteral("Nagy Péter"));
     QCOMPARE(host.harness.auth().state().user()->fullName, QStringLiteral("Nagy Péter"));
     QTRY_VERIFY(sheet.isNull());
 }

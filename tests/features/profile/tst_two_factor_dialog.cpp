@@ -118,7 +118,11 @@ struct DialogHost {
         task.emplace(open(which));
         return QTest::qWaitFor([this] { return code() && code()->isVisible(); }, 5000);
     }
-    bool twoFactorOn() { return harness.container().read(profileControllerProvider).state().value()->twoFactorEnabled; }
+    bool twoFactorOn()
+    {
+        const User *user = harness.container().read(profileControllerProvider).state().valueOrNull();
+        return user && user->twoFactorEnabled;
+    }
 };
 
 void typeCode(TextField *field, const QString &text)
