@@ -1,6 +1,8 @@
 // Renders every state of the profile's edit sheets and two-factor dialogs over the signed-in
 // window, in the light and the dark theme, in Hungarian and English, to PNG files under
-// <build>/sheet-shots for a person to look at. Usage: sheet_shots [--out DIR] [--scale N]
+// <build>/sheet-shots for a person to look at. Usage: sheet_shots [--out DIR] [--scale N] [--screen]
+// --screen takes what the window system shows (run it on a real display, e.g. under Xvfb, with
+// QT_SCALE_FACTOR for other ratios) instead of rendering the window off screen.
 // It checks only that every state comes up; it is not part of the test run.
 
 #include "core/router/app_router.h"
@@ -21,6 +23,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 
 #include <cstdio>
 #include <functional>
@@ -33,20 +36,27 @@ const QSize kWindowSize(1080, 760);  // the host window's first size
 
 QString g_out;
 double g_scale = 1;
+bool g_fromScreen = false;
 int g_failures = 0;
+
+// The program never enters exec(): deferred deletions (a closed sheet) are sent by hand. A
+// change deep in a sheet reaches the sheet's size one layout level per round.
+void settle()
+{
+    for (int i = 0; i < 40; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
+    while (!done() && !deadline.hasExpired()) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return done();
-}
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
 }
 
 struct Shot {
@@ -95,11 +105,17 @@ struct Window {
     {
         settle();
         const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(g_out, name, shot.theme, shot.language);
-        QImage image((QSizeF(app->size()) * g_scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(g_scale);
-        image.fill(Qt::transparent);
-        app->render(&image);
-        if (!image.save(file)) {
+        QImage image;
+        if (g_fromScreen) {
+            app->repaint();
+            image = app->screen()->grabWindow(app->winId()).toImage();
+        } else {
+            image = QImage((QSizeF(app->size()) * g_scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(g_scale);
+            image.fill(Qt::transparent);
+            app->render(&image);
+        }
+        if (image.isNull() || !image.save(file)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             ++g_failures;
             return;
@@ -119,7 +135,8 @@ struct Window {
     {
         if (auto *overlay = app->findChild<ModalOverlay *>())
             overlay->close(false);
-        waitUntil([this] { return !app->findChild<ModalOverlay *>(); });
+        if (!waitUntil([this] { return !app->findChild<ModalOverlay *>(); }))
+            fail(QStringLiteral("closing"));
     }
 
     void fill(const QString &field, const QString &text) { find<AuthTextField>(field)->setText(text); }
@@ -224,6 +241,7 @@ int main(int argc, char *argv[])
     const auto scaleAt = args.indexOf(QStringLiteral("--scale"));
     if (scaleAt >= 0 && scaleAt + 1 < args.size())
         g_scale = args.at(scaleAt + 1).toDouble();
+    g_fromScreen = args.contains(QStringLiteral("--screen"));
     if (!QDir().mkpath(g_out) || g_scale <= 0) {
         std::fprintf(stderr, "cannot write to %s at scale %g\n", qPrintable(g_out), g_scale);
         return 1;

@@ -90,6 +90,12 @@ private Q_SLOTS:
 private:
     ProviderContainer &container() { return _registry->container(); }
     ProfileController &profile() { return container().read(profileControllerProvider); }
+    // The user the profile holds, or an empty one while it holds none.
+    User profileUser()
+    {
+        const User *user = profile().state().valueOrNull();
+        return user ? *user : User();
+    }
     AuthController &auth() { return container().read(authControllerProvider); }
     // The window, signed in as the test's account, on the profile page.
     void openSignedIn();
@@ -174,7 +180,7 @@ void TestProfileEditIntegration::twoFactorOnAndOff()
     QVERIFY_OK(on);
     QCOMPARE(*on, std::optional<bool>(true));
     // The switch reads on: in the profile, for the signed-in user, and on the server.
-    QVERIFY(profile().state().value()->twoFactorEnabled);
+    QVERIFY(profileUser().twoFactorEnabled);
     QVERIFY(auth().state().user()->twoFactorEnabled);
     QVERIFY(awaitTask(container().read(authRepositoryProvider).me())->twoFactorEnabled);
 
@@ -186,7 +192,7 @@ void TestProfileEditIntegration::twoFactorOnAndOff()
     const auto off = awaitTask(std::move(disable));
     QVERIFY_OK(off);
     QCOMPARE(*off, std::optional<bool>(true));
-    QVERIFY(!profile().state().value()->twoFactorEnabled);
+    QVERIFY(!profileUser().twoFactorEnabled);
     QVERIFY(!awaitTask(container().read(authRepositoryProvider).me())->twoFactorEnabled);
     // Neither the secret nor a code reached the client's log.
     QVERIFY(!logHoldsAny(QStringList{secret} + codes));
@@ -195,7 +201,7 @@ void TestProfileEditIntegration::twoFactorOnAndOff()
 void TestProfileEditIntegration::newNameReachesTheHomeGreeting()
 {
     QWidget *window = _app.get();
-    auto sheet = showEditNameSheet(window, container(), profile().state().value()->fullName);
+    auto sheet = showEditNameSheet(window, container(), auth().state().user()->fullName);
     auto *name = named<AuthTextField>(window, QStringLiteral("NameField"));
     QCOMPARE(name->text(), QStringLiteral("Lap Teszt"));
     name->lineEdit()->selectAll();
@@ -204,7 +210,7 @@ void TestProfileEditIntegration::newNameReachesTheHomeGreeting()
     const auto outcome = awaitTask(std::move(sheet));
     QVERIFY_OK(outcome);
     QCOMPARE(*outcome, std::optional<bool>(true));
-    QCOMPARE(profile().state().value()->fullName, QStringLiteral("Átnevezett Anna"));
+    QCOMPARE(profileUser().fullName, QStringLiteral("Átnevezett Anna"));
 
     _app->router().pop();
     QTRY_VERIFY(qobject_cast<HomeScreen *>(_app->currentPage()));
@@ -225,7 +231,8 @@ void TestProfileEditIntegration::emailChangeLeavesALinkInTheLog()
     QVERIFY_OK(outcome);
     QCOMPARE(*outcome, std::optional<bool>(true));
     // The address shown stays until the link is opened.
-    QCOMPARE(profile().state().value()->email, _address);
+    QTRY_VERIFY(profile().state().hasValue());
+    QCOMPARE(profileUser().email, _address);
     const QRegularExpression link(QStringLiteral("e-mail change requested for ") + QRegularExpression::escape(_address)
                                   + QStringLiteral(" to ") + QRegularExpression::escape(next)
                                   + QStringLiteral("; confirmation link: \\S+/auth/confirm-email\\?token=\\S+"));

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -120,6 +122,12 @@ struct SheetHost {
         return box->findChild<QLabel *>(QStringLiteral("ErrorBannerMessage"))->text();
     }
     ProfileController &profile() { return harness.container().read(profileControllerProvider); }
+    // The user the profile holds, or an empty one while it holds none.
+    User profileUser()
+    {
+        const User *user = profile().state().valueOrNull();
+        return user ? *user : User();
+    }
 };
 
 void fill(const QList<AuthTextField *> &fields, const QStringList &texts)
@@ -180,7 +188,7 @@ void TestProfileSheets::nameSheetSavesTheTrimmedName()
     QCOMPARE(requests[0].method, QByteArray("PATCH"));
     QCOMPARE(member(requests[0], "full_name"), QStringLiteral("Nagy Péter"));
     // The profile and the signed-in user both have the new name; the sheet is gone.
-    QCOMPARE(host.profile().state().value()->fullName, QStringLiteral("Nagy Péter"));
+    QCOMPARE(host.profileUser().fullName, QStringLiteral("Nagy Péter"));
     QCOMPARE(host.harness.auth().state().user()->fullName, QStringLiteral("Nagy Péter"));
     QTRY_VERIFY(!host.sheet(QStringLiteral("name")));
 }
@@ -236,6 +244,10 @@ void TestProfileSheets::invalidInputSendsNothing()
     for (qsizetype i = 0; i < fields.size(); ++i)
         QCOMPARE(fields[i]->field()->errorText().value_or(QString()), fieldError(errors.value(i)));
     QCOMPARE(host.banner(which), bannerKey.isEmpty() ? std::nullopt : std::optional<QString>(t(bannerKey)));
+    // The sheet grows to hold the messages, without a scroll bar (the window has room).
+    auto *scroll = host.window.findChild<BottomSheet *>()->findChild<QScrollArea *>();
+    QTRY_COMPARE(scroll->widget()->height(), scroll->viewport()->height());
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
     // The call never started: the button never went busy, the sheet stays with what was typed.
     QVERIFY(!host.button(which)->isLoading());
     QCOMPARE(fields.last()->text(), texts.last());
@@ -285,7 +297,8 @@ void TestProfileSheets::sendsWhatWasTyped()
     for (qsizetype i = 0; i + 1 < body.size(); i += 2)
         QCOMPARE(member(requests[0], body[i].toLatin1().constData()), body[i + 1]);
     // An e-mail change leaves the address shown as it was.
-    QCOMPARE(host.profile().state().value()->email, currentEmail);
+    QTRY_VERIFY(host.profile().state().hasValue());
+    QCOMPARE(host.profileUser().email, currentEmail);
 }
 
 void TestProfileSheets::failureThenRetry_data()
@@ -395,7 +408,7 @@ void TestProfileSheets::dismissedWhileTheRequestRuns()
     QVERIFY_OK(outcome);
     QCOMPARE(*outcome, std::nullopt);
     // The change still reaches the profile and the signed-in user; the sheet is gone.
-    QTRY_COMPARE(host.profile().state().value()->fullName, QStringLiteral("Nagy Péter"));
+    QTRY_COMPARE(host.profileUser().fullName, QStringLiteral("Nagy Péter"));
     QCOMPARE(host.harness.auth().state().user()->fullName, QStringLiteral("Nagy Péter"));
     QTRY_VERIFY(sheet.isNull());
 }

@@ -118,7 +118,11 @@ struct DialogHost {
         task.emplace(open(which));
         return QTest::qWaitFor([this] { return code() && code()->isVisible(); }, 5000);
     }
-    bool twoFactorOn() { return harness.container().read(profileControllerProvider).state().value()->twoFactorEnabled; }
+    bool twoFactorOn()
+    {
+        const User *user = harness.container().read(profileControllerProvider).state().valueOrNull();
+        return user && user->twoFactorEnabled;
+    }
 };
 
 void typeCode(TextField *field, const QString &text)
@@ -140,6 +144,7 @@ private Q_SLOTS:
     void codeFieldRules_data();
     void codeFieldRules();
     void enterInTheCodeFieldDoesNothing();
+    void codeAndHintSitCentred();
     void wrongCodeThenCorrected_data();
     void wrongCodeThenCorrected();
     void failedSetupOffersCancel_data();
@@ -271,6 +276,47 @@ void TestTwoFactorDialog::enterInTheCodeFieldDoesNothing()
         host.cancel()->click();
         QVERIFY_OK(awaitTask(std::move(*task)));
     }
+}
+
+// Where the ink of a widget's picture lies: pixels far from the colour at its left edge.
+QRect inkBounds(QWidget *widget)
+{
+    const QImage image = widget->grab().toImage();
+    const QColor background = image.pixelColor(1, image.height() / 2);
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                    + qAbs(c.blue() - background.blue()) > 90)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    return bounds;
+}
+
+void TestTwoFactorDialog::codeAndHintSitCentred()
+{
+    DialogHost host;
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    QVERIFY(host.openReady(QStringLiteral("disable"), task));
+    QLineEdit *edit = host.code()->lineEdit();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    // The hint shows while the empty field has the focus, in the middle.
+    const int middle = edit->width() / 2;
+    QRect ink = inkBounds(edit);
+    QVERIFY2(ink.width() > 40, "no hint drawn");
+    QVERIFY2(qAbs(ink.center().x() - middle) <= 6, qPrintable(QStringLiteral("hint at %1").arg(ink.center().x())));
+    // And so does the code as it is typed, one character or six.
+    for (const QString &typed : {QStringLiteral("4"), QStringLiteral("48"), QStringLiteral("48213"), QStringLiteral("482136")}) {
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        ink = inkBounds(edit);
+        QVERIFY2(qAbs(ink.center().x() - middle) <= 6,
+                 qPrintable(QStringLiteral("%1 at %2").arg(edit->text()).arg(ink.center().x())));
+    }
+    QCOMPARE(edit->text(), QStringLiteral("482136"));
+    host.cancel()->click();
+    QVERIFY_OK(awaitTask(std::move(*task)));
 }
 
 void TestTwoFactorDialog::wrongCodeThenCorrected_data()

@@ -144,6 +144,10 @@ protected:
     EditSheet(ProviderContainer &container, const QString &objectName) : _container(container)
     {
         setObjectName(objectName);
+        // The sheet is as tall as its height for the width; without this the scroll area around
+        // it would also honour the word-wrapped error texts' minimum heights, which assume a
+        // narrow width, and show a scroll bar in a sheet that fits.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         _body = new QWidget;

@@ -33,6 +33,9 @@ protected:
     CodeDialog(ProviderContainer &container, const QString &objectName) : _container(container)
     {
         setObjectName(objectName);
+        // As tall as its height for the width (see the edit sheets): word-wrapped texts would
+        // otherwise claim the minimum heights of a narrow width and bring up a scroll bar.
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         auto *layout = columnOf(this);
         _shell = new DialogShell(this);
         layout->addWidget(_shell);

@@ -75,7 +75,7 @@ public:
         setLineWrapMode(QTextEdit::WidgetWidth);
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         document()->setDocumentMargin(0);
-        setFont(monospace(13));
+        setFont(monospace(12));
         document()->setDefaultFont(font());
         setPlainText(secret);
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -108,6 +108,44 @@ public:
         const QFontMetrics metrics(font());
         return {metrics.horizontalAdvance(QLatin1Char('M')) * 4, metrics.height()};
     }
+};
+
+// Keeps a line edit's text, or its hint while it is empty, centred by the left margin. A centred
+// QLineEdit hides its hint while it has the focus, and the code field starts with the focus.
+class CentredByMargin : public QObject {
+public:
+    explicit CentredByMargin(QLineEdit *edit) : QObject(edit), _edit(edit)
+    {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] { centre(); });
+    }
+
+    static void centre(QLineEdit *edit)
+    {
+        const QFontMetricsF metrics(edit->font());
+        const QString shown = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+        // Letter spacing follows every character, the last one too.
+        const qreal width = metrics.horizontalAdvance(shown) - (shown.isEmpty() ? 0 : edit->font().letterSpacing());
+        const int margin = qMax(0, qFloor((edit->width() - width) / 2) - kLineEditMargin);
+        if (edit->textMargins().left() != margin)
+            edit->setTextMargins(margin, 0, 0, 0);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)
+            centre();
+        return false;
+    }
+
+private:
+    // QLineEdit keeps 2 px between its edge and the text of its own.
+    static constexpr int kLineEditMargin = 2;
+
+    void centre() { centre(_edit); }
+
+    QLineEdit *_edit;
 };
 
 } // namespace
@@ -207,10 +245,8 @@ TextField *codeField(QWidget *parent)
     });
     field->setObjectName(QStringLiteral("CodeField"));
     QLineEdit *edit = field->lineEdit();
-    edit->setAlignment(Qt::AlignCenter);
     edit->setMaxLength(kCodeLength);
-    // The spacing follows every character, the last one too: even it out so the code sits centred.
-    edit->setTextMargins(8, 0, 0, 0);
+    new CentredByMargin(edit);
     // Digits are asked for, not enforced: the server judges the code.
     edit->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhNoPredictiveText);
     return field;
@@ -219,6 +255,7 @@ TextField *codeField(QWidget *parent)
 void applyCodeFieldTexts(TextField *field)
 {
     field->setHint(t("auth.passwordBullets").left(kCodeLength));
+    CentredByMargin::centre(field->lineEdit());
     // The field has no caption: what it asks for names it.
     field->lineEdit()->setAccessibleName(t("twoFactor.codeRequired"));
 }
