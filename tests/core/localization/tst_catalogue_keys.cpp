@@ -117,8 +117,8 @@ class CatalogueKeysTest : public QObject {
 private Q_SLOTS:
     void theKeyListIsComplete()
     {
-        QCOMPARE(expectedKeys.size(), 128);
-        QCOMPARE(toSet(expectedKeys).size(), 128);
+        QCOMPARE(expectedKeys.size(), 129);
+        QCOMPARE(toSet(expectedKeys).size(), 129);
         for (auto it = placeholders.begin(); it != placeholders.end(); ++it)
             QVERIFY2(expectedKeys.contains(it.key()), qPrintable(it.key()));
     }
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty() && unused.isEmpty(),
                  qPrintable(QStringLiteral("missing: [") + describe(missing) + QStringLiteral("], not used: [")
                             + describe(unused) + QLatin1Char(']')));
-        QCOMPARE(int(catalogue->size()), 128);  // no key twice
+        QCOMPARE(int(catalogue->size()), 129);  // no key twice
     }
 
     void shippedFilesMatchTheSources_data() { filesDefineExactlyTheKeys_data(); }

@@ -19,6 +19,8 @@
 #include "core/router/app_router.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/screens/login_screen.h"
+#include "features/home/presentation/avatar_button.h"
+#include "features/home/presentation/home_screen.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/presentation/components/profile_section.h"
 #include "features/profile/presentation/components/sessions_section.h"
@@ -29,6 +31,7 @@
 
 #include <QAccessible>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -299,6 +302,39 @@ private Q_SLOTS:
         QTest::keyClick(screen->avatar(), Qt::Key_Return);
         QTRY_COMPARE(app.bars()->queued(), QStringList{t("profile.imageLoadError")});
         QCOMPARE(app.bars()->currentText(), t("profile.nameUpdated"));
+    }
+
+    void pickingFromTheHeader()
+    {
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        auto *home = qobject_cast<HomeScreen *>(app.app->pages().constFirst());
+        QVERIFY(home);
+        QTemporaryDir dir;
+
+        // A text file named .png: the message, and nothing stored or shown.
+        QFile text(dir.filePath(QStringLiteral("photo.png")));
+        QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
+        text.close();
+        app.picker->chosenPath = text.fileName();
+        QTest::keyClick(screen->avatar(), Qt::Key_Return);
+        QTRY_COMPARE(app.bars()->currentText(), t("profile.imageLoadError"));
+        QVERIFY(!app.harness.store().values.contains(QString::fromLatin1(storage_keys::avatarImage)));
+        QVERIFY(!home->avatarButton()->showsPicture());
+
+        // A real picture: stored small, and the home screen's avatar shows it too.
+        QImage big(1200, 800, QImage::Format_RGB32);
+        big.fill(Qt::darkGreen);
+        const QString photo = dir.filePath(QStringLiteral("big.png"));
+        QVERIFY(big.save(photo));
+        app.picker->chosenPath = photo;
+        QTest::mouseClick(screen->avatar(), Qt::LeftButton);
+        QTRY_VERIFY(home->avatarButton()->showsPicture());
+        const QSize shown = home->avatarButton()->picture().size();
+        QCOMPARE(shown.width(), 400);
+        QVERIFY(qAbs(shown.height() - 267) <= 1);
+        QVERIFY(app.harness.store().values.contains(QString::fromLatin1(storage_keys::avatarImage)));
     }
 
     void appearanceChoices()

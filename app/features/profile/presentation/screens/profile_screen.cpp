@@ -184,17 +184,6 @@ void paintGlow(QPainter &p, const QPointF &centre, double radius, double pulseVa
 
 class Header;
 
-// Starts a looping animation whenever its widget is shown and stops it when the widget is
-// hidden: leaving the screen, or the window being minimised (Qt hides every child then).
-void loopWhileShown(QWidget *widget, Animation &animation, int periodMs, std::function<void()> onStep, QEvent *event)
-{
-    if (event->type() == QEvent::Show)
-        animation.startLoop(std::move(onStep), periodMs);
-    else if (event->type() == QEvent::Hide)
-        animation.stop();
-    Q_UNUSED(widget);
-}
-
 // The avatar of the header: the picture (or initials) in a circle of radius 32, the edit badge,
 // and the pulse. A press on it, or Enter or Space, picks a new picture.
 class AnimatedAvatar : public QWidget {
@@ -205,8 +194,8 @@ public:
     AvatarPicture *picture() const { return _picture; }
     // The pulse now, 0 to 1.
     double pulseValue() const;
-    // The circle's centre in the header (at rest).
-    QPointF centre() const { return QRectF(geometry()).center(); }
+    // The circle's centre in the header, at rest (the box has the entrance's room below).
+    QPointF centre() const { return QRectF(geometry()).center() - QPointF(0, kRise / 2); }
 
     void _openOptions();
 
@@ -281,8 +270,6 @@ public:
 
     // The avatar's glow moved: repaint its square.
     void glowChanged();
-    // How many times the still layers were painted (tests: an animation frame never does).
-    int layerPaints() const { return _layerPaints; }
 
     // The card's height for the user's lines, plus the entrance's room.
     int preferredHeight() const;
@@ -310,7 +297,6 @@ private:
     QPixmap _texts;
     bool _started = false;
     Animation _entrance;
-    int _layerPaints = 0;
 };
 
 QFont nameFont() { return fonts::font(fonts::plusJakartaSans, 19, 700); }
@@ -368,15 +354,17 @@ void AnimatedAvatar::tick()
     _header->glowChanged();
 }
 
+// The loops run only while shown: leaving the screen hides the widget, and so does minimising
+// the window (Qt hides every child then, and shows them again when it is restored).
 void AnimatedAvatar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    loopWhileShown(this, _c, 2 * kPulseMs, [this] { tick(); }, event);
+    _c.startLoop([this] { tick(); }, 2 * kPulseMs);
 }
 
 void AnimatedAvatar::hideEvent(QHideEvent *event)
 {
-    loopWhileShown(this, _c, 2 * kPulseMs, {}, event);
+    _c.stop();
     QWidget::hideEvent(event);
 }
 
@@ -510,12 +498,12 @@ void HeaderShimmer::tick()
 void HeaderShimmer::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    loopWhileShown(this, _c, kShimmerMs, [this] { tick(); }, event);
+    _c.startLoop([this] { tick(); }, kShimmerMs);
 }
 
 void HeaderShimmer::hideEvent(QHideEvent *event)
 {
-    loopWhileShown(this, _c, kShimmerMs, {}, event);
+    _c.stop();
     QWidget::hideEvent(event);
 }
 
@@ -536,11 +524,6 @@ void HeaderShimmer::paintEvent(QPaintEvent *)
 }
 
 // ---- Header ----
-
-class HeaderAccessible : public QAccessibleWidget {
-public:
-    explicit HeaderAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Grouping) {}
-};
 
 Header::Header(ProviderContainer &container, QWidget *parent) : QWidget(parent)
 {
@@ -641,7 +624,6 @@ void Header::renderLayers()
     const QSize size = cardRect().size().toSize();
     if (size.isEmpty())
         return;
-    ++_layerPaints;
     const double dpr = devicePixelRatioF();
     const QRectF card(QPointF(0, 0), QSizeF(size));
 
@@ -686,7 +668,7 @@ void Header::renderLayers()
 
 void Header::glowChanged()
 {
-    const QPointF c = _avatar->centre() - QPointF(0, kRise / 2);
+    const QPointF c = _avatar->centre();
     const QRectF glow(c.x() - kGlowReach, c.y() - kGlowReach, 2 * kGlowReach, 2 * kGlowReach + kRise);
     update(glow.toAlignedRect().intersected(rect()));
 }
@@ -705,7 +687,7 @@ void Header::paintEvent(QPaintEvent *event)
     // The glow lies on the card, under the texts, clipped to the card's corners.
     p.save();
     p.setClipPath(cardShape());
-    const QPointF c = _avatar->centre() - QPointF(0, kRise / 2);
+    const QPointF c = _avatar->centre();
     paintGlow(p, c, kAvatarRadius * (1 + kPulseGrowth * _avatar->pulseValue()), _avatar->pulseValue());
     p.restore();
     p.drawPixmap(QPointF(0, 0), _texts);
