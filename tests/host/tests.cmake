@@ -1,7 +1,7 @@
 # Host tests: the unit tests link the host's own code; the end-to-end test runs the real program.
 set(host_test_dir ${CMAKE_CURRENT_LIST_DIR})
 
-foreach(test tst_window_state tst_single_instance tst_native_plugins)
+foreach(test tst_window_state tst_single_instance tst_native_plugins tst_termination_signals)
   target_link_libraries(${test} PRIVATE MerovaneHost)
   target_compile_definitions(${test} PRIVATE
     MEROVANE_VERSION="${PROJECT_VERSION}" MEROVANE_BUILD_NUMBER="${MEROVANE_BUILD_NUMBER}")
