@@ -9,7 +9,7 @@ DEBIAN_PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
   libcpp-httplib-dev libssl-dev libzbar-dev
   gnome-keyring dbus dbus-bin libsecret-tools xvfb xauth openssl
-  at-spi2-core xdotool libxcb1-dev desktop-file-utils appstream
+  at-spi2-core xdotool libxcb1-dev desktop-file-utils appstream file
 )
 # Only scripts/package needs these.
 PACKAGING_PACKAGES=(dpkg-dev lintian)
