@@ -7,6 +7,7 @@
 #include "core/storage/token_storage.h"
 #include "core/theme/theme_mode_controller.h"
 #include "features/auth/application/auth_controller.h"
+#include "support/await_task.h"
 
 #include <QtTest>
 
@@ -15,7 +16,7 @@
 ScreenHarness::ScreenHarness(std::chrono::milliseconds timeout)
 {
     static const bool languagesLoaded = [] {
-        QCoro::waitFor(AppLocalizations::loadSupportedLanguages());
+        awaitTask(AppLocalizations::loadSupportedLanguages()).get();
         return true;
     }();
     Q_UNUSED(languagesLoaded);
@@ -67,5 +68,5 @@ Json ScreenHarness::userJson(const QString &fullName, const QString &email, cons
 
 void ScreenHarness::useLanguage(const QString &code)
 {
-    LocalizationScope::instance().setCatalogue(QCoro::waitFor(AppLocalizations::loadFor(QLocale(code))));
+    LocalizationScope::instance().setCatalogue(awaitTask(AppLocalizations::loadFor(QLocale(code))).get());
 }

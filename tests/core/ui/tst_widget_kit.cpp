@@ -14,6 +14,7 @@
 #include "features/auth/presentation/components/auth_text_field.h"
 #include "features/auth/presentation/components/brand_mark.h"
 #include "features/auth/presentation/components/loading_button.h"
+#include "support/await_task.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -548,7 +549,7 @@ private Q_SLOTS:
         QCOMPARE(overlay->parentWidget(), w.root.get());
         QTRY_COMPARE(QApplication::focusWidget(), ok);  // the focus moves into the dialog
         QTest::mouseClick(ok, Qt::LeftButton);
-        const std::optional<bool> result = QCoro::waitFor(task);
+        const std::optional<bool> result = awaitTask(std::move(task)).get();
         QCOMPARE(result, std::optional<bool>(true));
     }
 
@@ -580,7 +581,7 @@ private Q_SLOTS:
             QTest::keyClick(field->lineEdit(), Qt::Key_Escape);
         else
             QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
-        QCOMPARE(QCoro::waitFor(task), std::nullopt);
+        QCOMPARE(awaitTask(std::move(task)).get(), std::nullopt);
         QTRY_VERIFY(!overlay);
         QTRY_VERIFY(before->lineEdit()->hasFocus());  // the focus goes back where it was
     }
@@ -597,7 +598,7 @@ private Q_SLOTS:
         QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(3, 3));
         QVERIFY(!overlay->isClosed());
         overlay->close(QStringLiteral("done"));
-        QCOMPARE(QCoro::waitFor(task), std::optional<QString>(QStringLiteral("done")));
+        QCOMPARE(awaitTask(std::move(task)).get(), std::optional<QString>(QStringLiteral("done")));
     }
 
     void overlayGoneBeforeClosingGivesNothing()
@@ -607,7 +608,7 @@ private Q_SLOTS:
         auto *content = new QWidget;
         auto task = BottomSheet::open<bool>(w.root.get(), content);
         delete ModalOverlay::of(content);
-        QCOMPARE(QCoro::waitFor(task), std::nullopt);
+        QCOMPARE(awaitTask(std::move(task)).get(), std::nullopt);
     }
 
     void tabStaysInsideTheDialog()
@@ -631,7 +632,7 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), a);
         QVERIFY(!outside->hasFocus());
         ModalOverlay::of(content)->dismiss();
-        QCOMPARE(QCoro::waitFor(task), std::nullopt);
+        QCOMPARE(awaitTask(std::move(task)).get(), std::nullopt);
     }
 
     void sheetSitsAtTheBottomWithRoundedTop()
@@ -650,7 +651,7 @@ private Q_SLOTS:
         QCOMPARE(panel.height(), 240);
         QCOMPARE(panel.width(), 640);
         sheet->close(false);
-        QCOMPARE(QCoro::waitFor(task), std::optional<bool>(false));
+        QCOMPARE(awaitTask(std::move(task)).get(), std::optional<bool>(false));
     }
 
     void confirmGivesTrueOrFalse()
@@ -664,7 +665,7 @@ private Q_SLOTS:
         const auto buttons = overlay->findChildren<ButtonBase *>();
         QCOMPARE(buttons.size(), 2);
         QTest::mouseClick(buttons.at(0), Qt::LeftButton);  // cancel
-        QCOMPARE(QCoro::waitFor(task), std::optional<bool>(false));
+        QCOMPARE(awaitTask(std::move(task)).get(), std::optional<bool>(false));
     }
 
     // --- Primitives ---

@@ -18,7 +18,8 @@
 #include "features/auth/presentation/screens/register_screen.h"
 #include "features/auth/presentation/screens/verify_email_screen.h"
 #include "features/home/presentation/home_screen.h"
-#include "support/screen_harness.h"
+#include "support/await_task.h"
+#include "support/app_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -59,30 +60,6 @@ int visibleBars(QWidget *surface)
     return count;
 }
 
-// The whole window, signed out, on the login screen.
-struct SignedOutApp {
-    ScreenHarness harness;
-    std::unique_ptr<CrmApp> app;
-
-    explicit SignedOutApp(std::chrono::milliseconds timeout = std::chrono::seconds(5)) : harness(timeout)
-    {
-        harness.store().values.insert(QStringLiteral("locale_code"), QStringLiteral("en"));
-        app = std::make_unique<CrmApp>(harness.container());
-        app->resize(900, 900);
-        app->show();
-        app->activateWindow();
-        if (!QTest::qWaitForWindowActive(app.get()))
-            qWarning("The test window did not become active");
-    }
-
-    AppRouter &router() { return app->router(); }
-
-    template<typename T>
-    T *page() const
-    {
-        return qobject_cast<T *>(app->currentPage());
-    }
-};
 
 } // namespace
 
@@ -144,7 +121,7 @@ void TestAuthScreens::loginInvalidInputSendsNothing()
     QFETCH(QString, emailError);
     QFETCH(QString, passwordError);
 
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     QVERIFY(login);
@@ -166,7 +143,7 @@ void TestAuthScreens::loginInvalidInputSendsNothing()
 
 void TestAuthScreens::loginRefusedShowsOneMessageBar()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     QVERIFY(login);
@@ -206,7 +183,7 @@ void TestAuthScreens::loginRefusedShowsOneMessageBar()
 
 void TestAuthScreens::loginBusyDisablesOnlyTheButton()
 {
-    SignedOutApp app(std::chrono::milliseconds(800));
+    AppWindow app({.timeout = std::chrono::milliseconds(800)});
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     app.harness.server.setResponse(QStringLiteral("/auth/login"), Response::never());
@@ -233,7 +210,7 @@ void TestAuthScreens::loginBusyDisablesOnlyTheButton()
 
 void TestAuthScreens::loginEnterMovesFocusThenSubmits()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     app.harness.server.setResponse(QStringLiteral("/auth/login"), Response::json(R"({"message":"no"})", 401));
@@ -259,7 +236,7 @@ void TestAuthScreens::loginEnterMovesFocusThenSubmits()
 
 void TestAuthScreens::loginPasswordVisibilityToggle()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     AuthTextField *password = login->passwordField();
@@ -283,7 +260,7 @@ void TestAuthScreens::loginPasswordVisibilityToggle()
 
 void TestAuthScreens::loginSuccessEndsOnHome()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     app.harness.server.setResponse(QStringLiteral("/auth/login"), Response::json(R"({"access_token":"tok"})"));
@@ -302,7 +279,7 @@ void TestAuthScreens::loginSuccessEndsOnHome()
 
 void TestAuthScreens::loginUnexpectedFailureClearsBusyAndShowsNothing()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     // An answer of the wrong shape is no ApiException: it is logged, not shown.
@@ -322,7 +299,7 @@ void TestAuthScreens::loginUnexpectedFailureClearsBusyAndShowsNothing()
 
 void TestAuthScreens::loginAnswerAfterTheScreenLeft()
 {
-    SignedOutApp app(std::chrono::milliseconds(500));
+    AppWindow app({.timeout = std::chrono::milliseconds(500)});
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     QPointer<LoginScreen> login = app.page<LoginScreen>();
     app.harness.server.setResponse(QStringLiteral("/auth/login"), Response::never());
@@ -341,7 +318,7 @@ void TestAuthScreens::loginAnswerAfterTheScreenLeft()
 
 void TestAuthScreens::loginLinksPushAndEscapeReturns()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     login->emailField()->setText(QStringLiteral("kept@merovane.test"));
@@ -368,7 +345,7 @@ void TestAuthScreens::loginLinksPushAndEscapeReturns()
 
 void TestAuthScreens::tabWalksTheScreenInReadingOrder()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     QWidget *first = login->emailField()->lineEdit();
@@ -391,7 +368,7 @@ void TestAuthScreens::tabWalksTheScreenInReadingOrder()
 
 void TestAuthScreens::registerInvalidInputSendsNothing()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.router().push(QStringLiteral("/register"));
     auto *registration = app.page<RegisterScreen>();
@@ -417,7 +394,7 @@ void TestAuthScreens::registerInvalidInputSendsNothing()
 
 void TestAuthScreens::registerEndsOnVerificationWithEncodedAddress()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.harness.server.setResponse(QStringLiteral("/auth/register"), Response::json(R"({"id":"u-9"})", 201));
     app.router().push(QStringLiteral("/register"));
@@ -457,7 +434,7 @@ void TestAuthScreens::registerEndsOnVerificationWithEncodedAddress()
 
 void TestAuthScreens::registerRefusedKeepsTheForm()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.harness.server.setResponse(QStringLiteral("/auth/register"),
                                    Response::json(R"({"message":"Ez az e-mail-cím már foglalt."})", 409));
@@ -477,7 +454,7 @@ void TestAuthScreens::registerRefusedKeepsTheForm()
 
 void TestAuthScreens::verifyWithoutAddressShowsFallback()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.router().go(QStringLiteral("/verify-email"));
     auto *verify = app.page<VerifyEmailScreen>();
@@ -492,7 +469,7 @@ void TestAuthScreens::verifyWithoutAddressShowsFallback()
 
 void TestAuthScreens::verifyResendShowsOneBarAndSendsNothing()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.router().go(QStringLiteral("/verify-email?email=a%40b.hu"));
     auto *verify = app.page<VerifyEmailScreen>();
@@ -510,7 +487,7 @@ void TestAuthScreens::verifyResendShowsOneBarAndSendsNothing()
 
 void TestAuthScreens::verifyContinueGoesToLogin()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.router().push(QStringLiteral("/verify-email?email=a%40b.hu"));
     auto *verify = app.page<VerifyEmailScreen>();
@@ -521,7 +498,7 @@ void TestAuthScreens::verifyContinueGoesToLogin()
 
 void TestAuthScreens::forgotSendsTrimmedAddressAndConfirms()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.harness.server.setResponse(QStringLiteral("/auth/forgot-password"), Response::json(R"({"ok":true})"));
     app.router().push(QStringLiteral("/forgot-password"));
@@ -554,7 +531,7 @@ void TestAuthScreens::forgotSendsTrimmedAddressAndConfirms()
 
 void TestAuthScreens::forgotFailureKeepsTheForm()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.harness.server.setResponse(QStringLiteral("/auth/forgot-password"),
                                    Response::json(R"({"message":"Túl sok kérés."})", 429));
@@ -578,7 +555,7 @@ void TestAuthScreens::forgotFailureKeepsTheForm()
 
 void TestAuthScreens::forgotInvalidAddressSendsNothing()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     app.router().push(QStringLiteral("/forgot-password"));
     auto *forgot = app.page<ForgotPasswordScreen>();
@@ -594,14 +571,14 @@ void TestAuthScreens::forgotInvalidAddressSendsNothing()
 
 void TestAuthScreens::textsFollowTheLanguage()
 {
-    SignedOutApp app;
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
     QCOMPARE(app.app->resolvedLocale().language(), QLocale::English);
     const QString english = login->shell()->titleLabel()->text();
     login->emailField()->setText(QStringLiteral("typed@merovane.test"));
 
-    QCoro::waitFor(app.harness.container().read(localeControllerProvider).setLocale(QLocale(QStringLiteral("hu"))));
+    awaitTask(app.harness.container().read(localeControllerProvider).setLocale(QLocale(QStringLiteral("hu")))).get();
     QTRY_COMPARE(app.app->resolvedLocale().language(), QLocale::Hungarian);
     // The same screen, retranslated, with what was typed.
     QCOMPARE(app.page<LoginScreen>(), login);

@@ -9,7 +9,10 @@ const Provider<AuthController> authControllerProvider{"authControllerProvider", 
     return controller;
 }};
 
-AuthController::AuthController(ProviderContainer &container) : _container(container) {}
+AuthController::AuthController(ProviderContainer &container)
+    : StateHolder(AuthState::unknown()), _container(container)
+{
+}
 
 void AuthController::start()
 {
@@ -54,14 +57,8 @@ QCoro::Task<> AuthController::logout()
 
 void AuthController::applyUser(User user)
 {
-    if (_state.status() != AuthStatus::authenticated)
+    if (state().status() != AuthStatus::authenticated)
         return;
     setState(AuthState::authenticated(user));
     launchTask(_container.read(authRepositoryProvider).cacheUser(user), "Caching the user");
-}
-
-void AuthController::setState(AuthState state)
-{
-    _state = std::move(state);
-    Q_EMIT changed();
 }
