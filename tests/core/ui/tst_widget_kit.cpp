@@ -5,6 +5,7 @@
 #include "core/ui/dialog.h"
 #include "core/ui/form.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/scroll_area.h"
@@ -15,6 +16,7 @@
 #include "features/auth/presentation/components/brand_mark.h"
 #include "features/auth/presentation/components/loading_button.h"
 #include "support/await_task.h"
+#include "support/stepped_animations.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -25,6 +27,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -48,6 +51,38 @@ struct Window {
         return QTest::qWaitForWindowActive(root.get());
     }
 };
+
+// Counts the moves and resizes of a widget.
+struct GeometryChanges : QObject {
+    explicit GeometryChanges(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+// Counts the paint events of a widget.
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+bool noGraphicsEffects(QWidget *root)
+{
+    for (QWidget *w : root->findChildren<QWidget *>())
+        if (w->graphicsEffect())
+            return false;
+    return !root->graphicsEffect();
+}
 
 QRgb pixelAt(QWidget *w, QPoint p)
 {
@@ -325,6 +360,7 @@ private Q_SLOTS:
         QCOMPARE(button->spinner()->size(), QSize(22, 22));
         QCOMPARE(button->spinner()->progressStyle().stroke, 2.4);
         QCOMPARE(button->spinner()->progressStyle().color, QColor(Qt::white));
+        QCOMPARE(button->spinner()->progressStyle().color, currentTheme().onBrandFill);
         QCOMPARE(button->spinner()->geometry().center(), button->rect().center());
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::keyClick(button, Qt::Key_Space);
@@ -668,25 +704,137 @@ private Q_SLOTS:
         QCOMPARE(awaitTask(std::move(task)).get(), std::optional<bool>(false));
     }
 
-    // --- Primitives ---
+    // --- How the kit paints ---
 
-    void animationSwitchJumpsToTheEnd()
+    // A dialog comes and goes as a picture of its panel: each frame is a repaint of the overlay;
+    // the panel's widgets are neither moved nor faded (no graphics effect re-renders them).
+    void overlayTransitionsOnlyRepaint_data()
     {
-        Animation a;
-        int steps = 0;
-        a.start([&steps] { ++steps; }, 0, 1, 500);
-        QCOMPARE(steps, 1);
-        QVERIFY(!a.animating());
-        QCOMPARE(a.value(1.0), 1.0);
-
-        Animation::setEnabled(true);
-        Animation b;
-        b.start([&steps] { ++steps; }, 0, 10, 120, QEasingCurve::Linear);
-        QVERIFY(b.animating());
-        QTRY_VERIFY(!b.animating());
-        QVERIFY(steps > 2);
-        Animation::setEnabled(false);
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("bottom sheet") << true;
     }
+
+    void overlayTransitionsOnlyRepaint()
+    {
+        QFETCH(bool, sheet);
+        SteppedAnimations clock;
+        Window w;
+        QVERIFY(w.show(QSize(700, 500)));
+        auto *content = new QWidget;
+        auto *ok = new TextButton(QStringLiteral("OK"), content);
+        (new QVBoxLayout(content))->addWidget(ok);
+        auto task = sheet ? BottomSheet::open<int>(w.root.get(), content) : Dialog::open<int>(w.root.get(), content);
+        auto *overlay = ModalOverlay::of(content);
+        QWidget *panel = overlay->panel();
+        const QRect rest = panel->geometry();
+        GeometryChanges moves(panel);
+
+        QVERIFY(!panel->isVisible());  // its picture travels
+        for (int frame = 0; frame < 20; ++frame) {
+            QVERIFY(noGraphicsEffects(w.root.get()));
+            clock.step(16);
+        }
+        QCOMPARE(moves.count, 0);
+        QVERIFY(panel->isVisible());
+        QCOMPARE(panel->geometry(), rest);
+        QCOMPARE(QApplication::focusWidget(), ok);  // the content takes the focus once it has arrived
+
+        overlay->close(7);
+        QVERIFY(!panel->isVisible());
+        QPointer<ModalOverlay> closing(overlay);
+        for (int frame = 0; frame < 20 && closing; ++frame) {
+            QVERIFY(noGraphicsEffects(w.root.get()));
+            clock.step(16);
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY(!closing);
+        QCOMPARE(awaitTask(std::move(task)).get(), std::optional<int>(7));
+    }
+
+    // A message bar slides in and out by painting itself lower: its widget stays where it is,
+    // over the whole way down to the surface's edge, until it rests.
+    void messageBarSlidesByRepaintingOnly()
+    {
+        SteppedAnimations clock;
+        Window w;
+        auto *surface = w.add(new QWidget);
+        QVERIFY(w.show());
+        MessageBarHost *host = MessageBarHost::install(surface);
+        host->enqueue(QStringLiteral("Saved"));
+        MessageBar *bar = host->currentBar();
+        const MessageBarStyle st = bar->barStyle();
+        QCOMPARE(bar->geometry().bottom(), surface->height() - 1);
+        GeometryChanges moves(bar);
+        QList<int> slides{bar->slide()};
+        QList<int> movedAt;
+        for (int frame = 0; frame < 20; ++frame) {
+            const int before = moves.count;
+            clock.step(16);
+            slides << bar->slide();
+            if (moves.count != before)
+                movedAt << frame;
+        }
+        QCOMPARE(slides.constFirst(), st.margin + bar->heightForWidth(bar->width()));
+        QVERIFY(std::is_sorted(slides.rbegin(), slides.rend()));
+        QCOMPARE(slides.constLast(), 0);
+        QCOMPARE(movedAt.size(), 1);  // once, when it came to rest
+        QVERIFY(slides.at(movedAt.constFirst() + 1) == 0);
+        QCOMPARE(bar->geometry().bottom(), surface->height() - st.margin - 1);
+
+        host->hideCurrent();
+        QCOMPARE(bar->geometry().bottom(), surface->height() - 1);
+        clock.step(100);
+        QVERIFY(bar->slide() > 0);
+    }
+
+    // A frame of a theme change repaints a label once: its colour is read while it paints.
+    void aThemeFrameRepaintsALabelOnce()
+    {
+        SteppedAnimations clock;
+        Window w;
+        auto *label = w.add(new Label(QStringLiteral("Text")));
+        QVERIFY(w.show());
+        ThemeScope::instance().setTheme(AppTheme::dark());
+        clock.step(50);
+        QCoreApplication::processEvents();
+        PaintCount paints(label);
+        for (int frame = 1; frame <= 2; ++frame) {
+            clock.step(50);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(paints.count, frame);
+        }
+        const QColor halfway = lerpColor(AppPalette::light().textPrimary, AppPalette::dark().textPrimary, 0.75);
+        QCOMPARE(label->palette().color(QPalette::WindowText), halfway);
+        clock.step(100);
+        QCoreApplication::processEvents();
+        QCOMPARE(label->palette().color(QPalette::WindowText), AppPalette::dark().textPrimary);
+    }
+
+    void fixedColoursComeFromTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void fixedColoursComeFromTheTheme()
+    {
+        QFETCH(bool, dark);
+        ThemeScope::instance().setTheme(dark ? AppTheme::dark() : AppTheme::light(), false);
+        // The brand's indigo and white are the same in both brightnesses.
+        QCOMPARE(currentTheme().brandMark, QColor::fromRgba(0xFF4F5BD5));
+        QCOMPARE(currentTheme().onBrandFill, QColor(Qt::white));
+        Window w;
+        auto *button = w.add(new LoadingButton(QStringLiteral("Sign in"), [] {}, true));
+        auto *icon = w.add(new IconView(icons::checkCircle, 24, [](const AppTheme &t) { return t.brandMark; }));
+        QVERIFY(w.show());
+        QCOMPARE(button->spinner()->progressStyle().color, currentTheme().onBrandFill);
+        QCOMPARE(icon->color(), currentTheme().brandMark);
+    }
+
+    // --- Primitives ---
 
     void spinnerArcGrowsAndShrinks()
     {

@@ -7,6 +7,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/ui/icon.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 #include "core/ui/top_bar.h"
 #include "features/auth/application/auth_controller.h"
@@ -26,7 +27,7 @@ AvatarButton::AvatarButton(QWidget *parent) : QAbstractButton(parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(kTarget, kTarget);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this);
 }
 
 void AvatarButton::setPicture(const QImage &image)
@@ -75,7 +76,7 @@ void AvatarButton::paintEvent(QPaintEvent *)
         painter.drawImage(drawn, _picture);
         painter.restore();
     } else if (_showInitials) {
-        painter.setPen(Qt::white);
+        painter.setPen(theme.onBrandFill);
         painter.setFont(fonts::font(fonts::plusJakartaSans, 12, 700));
         painter.drawText(circle, Qt::AlignCenter, _initials);
     }
@@ -142,15 +143,8 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     body->setContentsMargins(24, 24, 24, 24);
     body->setSpacing(0);
     body->addStretch();
-    auto *mark = new QLabel(icons::checkCircle.text(), this);
-    mark->setFont(iconFont(64));
+    auto *mark = new IconView(icons::checkCircle, 64, [](const AppTheme &t) { return t.palette.primary; }, this);
     mark->setFixedSize(64, 64);
-    mark->setAlignment(Qt::AlignCenter);
-    followTheme(mark, [mark] {
-        QPalette p = mark->palette();
-        p.setColor(QPalette::WindowText, appColors().primary);
-        mark->setPalette(p);
-    });
     body->addWidget(mark, 0, Qt::AlignHCenter);
     body->addSpacing(16);
     _greeting = new Label(QString(), LabelStyle{TextRole::headlineSmall}, this);
