@@ -23,6 +23,7 @@ ScreenHarness::ScreenHarness(std::chrono::milliseconds timeout)
     if (!server.listen())
         qFatal("The scripted server could not listen on 127.0.0.1");
     _registry = std::make_unique<ApiTestRegistry>(server.url(QString()), ApiTestRegistry::samplePayload(), timeout);
+    _registry->client->addInterceptor(_sent);
     // The preferences live in the same store as the session.
     _registry->container().overrideWithValue(localeStorageProvider, _registry->storage);
     _registry->container().overrideWithValue(themeStorageProvider, _registry->storage);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrlQuery>
 
@@ -25,10 +26,13 @@ public:
         QByteArray body;
         QList<QPair<QByteArray, QByteArray>> headers;  // extra response headers
         bool hang = false;  // read the request, never answer, keep the socket open
+        bool hold = false;  // read the request and wait for releaseHeld() to answer it
 
         static Response json(QByteArray body, int status = 200);
         static Response text(QByteArray body, int status = 200);
         static Response never();
+        // Held until the test releases it: for "while the request runs" without a time-out.
+        static Response held();
     };
 
     struct Request {
@@ -57,6 +61,9 @@ public:
     void setDefaultResponse(Response response);
 
     const QList<Request> &requests() const { return _requests; }
+    // Answers every held request of `path` with `response`; the number answered.
+    int releaseHeld(const QString &path, Response response);
+    int heldCount(const QString &path) const;
     // The recorded requests of one path.
     QList<Request> requestsTo(const QString &path) const;
 
@@ -79,4 +86,5 @@ private:
     Response _default{404, "text/plain", QByteArray(), {}, false};
     QList<Request> _requests;
     QHash<QTcpSocket *, QByteArray> _buffers;
+    QList<QPair<QString, QPointer<QTcpSocket>>> _held;  // path and connection, in arrival order
 };

@@ -263,12 +263,15 @@ private Q_SLOTS:
         scope.setTheme(AppTheme::light(), false);
         QCOMPARE(argb(appColors().primary), 0xFF4F5BD5u);
 
+        SteppedAnimations clock;
         QList<QRgb> seen;
         auto connection = connect(&scope, &ThemeScope::themeChanged, this,
                                   [&seen] { seen.append(appColors().background.rgba()); });
         scope.setTheme(AppTheme::dark());
         QVERIFY(scope.transitioning());
-        QTRY_VERIFY_WITH_TIMEOUT(!scope.transitioning(), 2000);
+        for (int frame = 0; frame < 13 && scope.transitioning(); ++frame)
+            clock.step(16);
+        QVERIFY(!scope.transitioning());
         disconnect(connection);
 
         QVERIFY(currentTheme().palette == AppPalette::dark());

@@ -13,6 +13,8 @@
 #include "support/app_window.h"
 
 #include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QImage>
 #include <QtTest>
 
@@ -135,8 +137,8 @@ void TestHomeScreen::localPictureWinsOverAvatarUrl()
     QTRY_VERIFY(app.page<HomeScreen>()->avatarButton()->showsPicture());
     QCOMPARE(centreOf(app.page<HomeScreen>()->avatarButton()->picture()), QColor(Qt::red));
     QVERIFY(app.page<HomeScreen>()->avatarButton()->initials().isEmpty());
-    QTest::qWait(100);
-    QVERIFY(app.harness.server.requestsTo(QStringLiteral("/remote.png")).isEmpty());
+    // The screen never even started a fetch of the address (its network access comes with the first).
+    QVERIFY(!app.page<HomeScreen>()->findChild<QNetworkAccessManager *>());
 }
 
 void TestHomeScreen::avatarUrlIsFetchedWithoutCredentials()
@@ -171,7 +173,9 @@ void TestHomeScreen::unreachableAvatarUrlLeavesBareCircle()
     AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"),
                                             QStringLiteral("http://127.0.0.1:%1/a.png").arg(ScriptedHttpServer::closedPort()))));
     QTRY_VERIFY(app.page<HomeScreen>());
-    QTest::qWait(300);
+    // The refused fetch has ended once its reply is gone.
+    QVERIFY(app.page<HomeScreen>()->findChild<QNetworkAccessManager *>());
+    QTRY_VERIFY(!app.page<HomeScreen>()->findChild<QNetworkReply *>());
     QVERIFY(!app.page<HomeScreen>()->avatarButton()->showsPicture());
     QVERIFY(app.page<HomeScreen>()->avatarButton()->initials().isEmpty());
 }

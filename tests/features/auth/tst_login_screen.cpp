@@ -18,8 +18,9 @@
 #include "features/auth/presentation/screens/register_screen.h"
 #include "features/auth/presentation/screens/verify_email_screen.h"
 #include "features/home/presentation/home_screen.h"
-#include "support/await_task.h"
 #include "support/app_window.h"
+#include "support/await_task.h"
+#include "support/screen_probes.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -27,48 +28,15 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-namespace {
-
 using Response = ScriptedHttpServer::Response;
+using namespace probes;
 
-QString t(const char *key)
-{
-    return currentLocalizations().t(QString::fromLatin1(key));
-}
-
-QString errorOf(AuthTextField *field)
-{
-    return field->field()->errorText().value_or(QString());
-}
-
-Json bodyOf(const ScriptedHttpServer::Request &request)
-{
-    return json::parse(request.body).value_or(Json());
-}
-
-QString member(const Json &object, const char *name)
-{
-    return object.contains(name) && object[name].is_string() ? json::toQString(object[name].get<std::string>()) : QString();
-}
-
-// Bars on display in a surface (a replaced bar is gone once it has left).
-int visibleBars(QWidget *surface)
-{
-    int count = 0;
-    for (MessageBar *bar : surface->findChildren<MessageBar *>())
-        count += bar->isVisible() ? 1 : 0;
-    return count;
-}
-
-
-} // namespace
-
-class TestAuthScreens : public QObject {
+// The login screen: validation, the sign-in call, its failures, keyboard and links.
+class TestLoginScreen : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase();
-
     void loginInvalidInputSendsNothing_data();
     void loginInvalidInputSendsNothing();
     void loginRefusedShowsOneMessageBar();
@@ -80,28 +48,15 @@ private Q_SLOTS:
     void loginAnswerAfterTheScreenLeft();
     void loginLinksPushAndEscapeReturns();
     void tabWalksTheScreenInReadingOrder();
-
-    void registerInvalidInputSendsNothing();
-    void registerEndsOnVerificationWithEncodedAddress();
-    void registerRefusedKeepsTheForm();
-
-    void verifyWithoutAddressShowsFallback();
-    void verifyResendShowsOneBarAndSendsNothing();
-    void verifyContinueGoesToLogin();
-
-    void forgotSendsTrimmedAddressAndConfirms();
-    void forgotFailureKeepsTheForm();
-    void forgotInvalidAddressSendsNothing();
-
     void textsFollowTheLanguage();
 };
 
-void TestAuthScreens::initTestCase()
+void TestLoginScreen::initTestCase()
 {
     Animation::setEnabled(false);
 }
 
-void TestAuthScreens::loginInvalidInputSendsNothing_data()
+void TestLoginScreen::loginInvalidInputSendsNothing_data()
 {
     QTest::addColumn<QString>("email");
     QTest::addColumn<QString>("password");
@@ -114,7 +69,7 @@ void TestAuthScreens::loginInvalidInputSendsNothing_data()
     QTest::newRow("one-letter last label") << "demo@merovane.t" << "Demo1234!" << "validators.emailInvalid" << "";
 }
 
-void TestAuthScreens::loginInvalidInputSendsNothing()
+void TestLoginScreen::loginInvalidInputSendsNothing()
 {
     QFETCH(QString, email);
     QFETCH(QString, password);
@@ -137,11 +92,10 @@ void TestAuthScreens::loginInvalidInputSendsNothing()
     QVERIFY(!login->submitButton()->isLoading());
     // The focus stays where it was.
     QCOMPARE(QApplication::focusWidget(), login->passwordField()->lineEdit());
-    QTest::qWait(50);
-    QVERIFY(app.harness.server.requestsTo(QStringLiteral("/auth/login")).isEmpty());
+    QCOMPARE(app.harness.sent().count(QStringLiteral("/auth/login")), 0);
 }
 
-void TestAuthScreens::loginRefusedShowsOneMessageBar()
+void TestLoginScreen::loginRefusedShowsOneMessageBar()
 {
     AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
@@ -181,34 +135,36 @@ void TestAuthScreens::loginRefusedShowsOneMessageBar()
     QCOMPARE(visibleBars(login->shell()), 1);
 }
 
-void TestAuthScreens::loginBusyDisablesOnlyTheButton()
+void TestLoginScreen::loginBusyDisablesOnlyTheButton()
 {
-    AppWindow app({.timeout = std::chrono::milliseconds(800)});
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     auto *login = app.page<LoginScreen>();
-    app.harness.server.setResponse(QStringLiteral("/auth/login"), Response::never());
+    app.harness.server.setResponse(QStringLiteral("/auth/login"), Response::held());
     login->emailField()->setText(QStringLiteral("demo@merovane.test"));
     login->passwordField()->setText(QStringLiteral("Demo1234!"));
     QTest::mouseClick(login->submitButton(), Qt::LeftButton);
     QVERIFY(login->isBusy());
+    QCOMPARE(app.harness.sent().count(QStringLiteral("/auth/login")), 1);
 
     QVERIFY(!login->submitButton()->isEnabled());
     QVERIFY(login->emailField()->lineEdit()->isEnabled());
     QVERIFY(login->passwordField()->lineEdit()->isEnabled());
     QVERIFY(login->forgotPasswordLink()->isEnabled());
     QVERIFY(login->registerLink()->isEnabled());
-    // A press on the busy button runs nothing.
+    // A press on the busy button sends nothing more.
     QTest::mouseClick(login->submitButton(), Qt::LeftButton);
-    QTest::qWait(100);
-    QCOMPARE(app.harness.server.requestsTo(QStringLiteral("/auth/login")).size(), 1);
+    QCOMPARE(app.harness.sent().count(QStringLiteral("/auth/login")), 1);
 
-    // The time-out ends it like any refusal: a message, and the button is back.
-    QTRY_VERIFY_WITH_TIMEOUT(!login->isBusy(), 5000);
+    // The answer ends it like any refusal: a message, and the button is back.
+    QTRY_COMPARE(app.harness.server.heldCount(QStringLiteral("/auth/login")), 1);
+    app.harness.server.releaseHeld(QStringLiteral("/auth/login"), Response::json(R"({"message":"Később"})", 503));
+    QTRY_VERIFY(!login->isBusy());
     QVERIFY(login->submitButton()->isEnabled());
-    QVERIFY(!login->shell()->messageBars()->currentText().isEmpty());
+    QCOMPARE(login->shell()->messageBars()->currentText(), QStringLiteral("Később"));
 }
 
-void TestAuthScreens::loginEnterMovesFocusThenSubmits()
+void TestLoginScreen::loginEnterMovesFocusThenSubmits()
 {
     AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
@@ -222,8 +178,7 @@ void TestAuthScreens::loginEnterMovesFocusThenSubmits()
     QTest::keyClick(email, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), password);
     QVERIFY(!login->isBusy());
-    QTest::qWait(50);
-    QVERIFY(app.harness.server.requestsTo(QStringLiteral("/auth/login")).isEmpty());
+    QCOMPARE(app.harness.sent().count(QStringLiteral("/auth/login")), 0);
 
     QTest::keyClicks(password, QStringLiteral("Demo1234!"));
     QTest::keyClick(password, Qt::Key_Return);
@@ -234,7 +189,7 @@ void TestAuthScreens::loginEnterMovesFocusThenSubmits()
     QTRY_VERIFY(!login->isBusy());
 }
 
-void TestAuthScreens::loginPasswordVisibilityToggle()
+void TestLoginScreen::loginPasswordVisibilityToggle()
 {
     AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
@@ -258,7 +213,7 @@ void TestAuthScreens::loginPasswordVisibilityToggle()
     QCOMPARE(toggle->icon(), icons::visibility);
 }
 
-void TestAuthScreens::loginSuccessEndsOnHome()
+void TestLoginScreen::loginSuccessEndsOnHome()
 {
     AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
@@ -277,7 +232,7 @@ void TestAuthScreens::loginSuccessEndsOnHome()
     QCOMPARE(app.router().stack().size(), 1);
 }
 
-void TestAuthScreens::loginUnexpectedFailureClearsBusyAndShowsNothing()
+void TestLoginScreen::loginUnexpectedFailureClearsBusyAndShowsNothing()
 {
     AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
@@ -291,32 +246,35 @@ void TestAuthScreens::loginUnexpectedFailureClearsBusyAndShowsNothing()
 
     QTRY_VERIFY(!login->isBusy());
     QVERIFY(login->submitButton()->isEnabled());
-    QTest::qWait(50);
+    // A message would have been shown before the busy state ended.
     QVERIFY(login->shell()->messageBars()->currentText().isEmpty());
     QCOMPARE(visibleBars(login->shell()), 0);
     QCOMPARE(app.harness.auth().state().status(), AuthStatus::unauthenticated);
 }
 
-void TestAuthScreens::loginAnswerAfterTheScreenLeft()
+void TestLoginScreen::loginAnswerAfterTheScreenLeft()
 {
-    AppWindow app({.timeout = std::chrono::milliseconds(500)});
+    AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
     QPointer<LoginScreen> login = app.page<LoginScreen>();
-    app.harness.server.setResponse(QStringLiteral("/auth/login"), Response::never());
+    app.harness.server.setResponse(QStringLiteral("/auth/login"), Response::held());
     login->emailField()->setText(QStringLiteral("demo@merovane.test"));
     login->passwordField()->setText(QStringLiteral("Demo1234!"));
     QTest::mouseClick(login->submitButton(), Qt::LeftButton);
-    QTRY_COMPARE(app.harness.server.requestsTo(QStringLiteral("/auth/login")).size(), 1);
+    QTRY_COMPARE(app.harness.server.heldCount(QStringLiteral("/auth/login")), 1);
 
-    // The screen goes while the request runs; its time-out then finds nothing to update.
+    // The screen goes while the request runs; the refusal then finds nothing to update.
     app.router().go(QStringLiteral("/verify-email"));
     QTRY_VERIFY(login.isNull());
-    QTest::qWait(1200);
+    app.harness.server.releaseHeld(QStringLiteral("/auth/login"), Response::json(R"({"message":"Késő"})", 401));
+    QTRY_COMPARE(app.harness.sent().failed, QStringList{QStringLiteral("/auth/login")});
+    QCoreApplication::processEvents();
     QVERIFY(app.page<VerifyEmailScreen>());
     QCOMPARE(visibleBars(app.app.get()), 0);
+    QCOMPARE(app.harness.auth().state().status(), AuthStatus::unauthenticated);
 }
 
-void TestAuthScreens::loginLinksPushAndEscapeReturns()
+void TestLoginScreen::loginLinksPushAndEscapeReturns()
 {
     AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
@@ -343,7 +301,7 @@ void TestAuthScreens::loginLinksPushAndEscapeReturns()
     QCOMPARE(app.router().location(), QStringLiteral("/login"));
 }
 
-void TestAuthScreens::tabWalksTheScreenInReadingOrder()
+void TestLoginScreen::tabWalksTheScreenInReadingOrder()
 {
     AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
@@ -366,210 +324,7 @@ void TestAuthScreens::tabWalksTheScreenInReadingOrder()
     QCOMPARE(visited, expected);
 }
 
-void TestAuthScreens::registerInvalidInputSendsNothing()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.router().push(QStringLiteral("/register"));
-    auto *registration = app.page<RegisterScreen>();
-    QVERIFY(registration);
-
-    registration->nameField()->setText(QStringLiteral("   "));
-    registration->emailField()->setText(QStringLiteral("anna@example.com"));
-    registration->passwordField()->setText(QStringLiteral("Password1"));
-    registration->confirmField()->setText(QStringLiteral("password1"));
-    QTest::mouseClick(registration->submitButton(), Qt::LeftButton);
-
-    const auto &l10n = currentLocalizations();
-    QCOMPARE(errorOf(registration->nameField()),
-             l10n.format(QStringLiteral("validators.required"), {{QStringLiteral("label"), t("auth.nameFieldLabel")}}));
-    QVERIFY(!errorOf(registration->nameField()).contains(QLatin1String("{label}")));
-    QCOMPARE(errorOf(registration->emailField()), QString());
-    QCOMPARE(errorOf(registration->passwordField()), QString());
-    QCOMPARE(errorOf(registration->confirmField()), t("validators.passwordMismatch"));
-    QVERIFY(!registration->isBusy());
-    QTest::qWait(50);
-    QVERIFY(app.harness.server.requestsTo(QStringLiteral("/auth/register")).isEmpty());
-}
-
-void TestAuthScreens::registerEndsOnVerificationWithEncodedAddress()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.harness.server.setResponse(QStringLiteral("/auth/register"), Response::json(R"({"id":"u-9"})", 201));
-    app.router().push(QStringLiteral("/register"));
-    auto *registration = app.page<RegisterScreen>();
-    QVERIFY(registration);
-
-    // Enter walks through the fields and submits from the confirmation.
-    registration->nameField()->lineEdit()->setFocus();
-    registration->nameField()->lineEdit()->insert(QStringLiteral("  Kovács Anna "));
-    QTest::keyClick(registration->nameField()->lineEdit(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), registration->emailField()->lineEdit());
-    QTest::keyClicks(registration->emailField()->lineEdit(), QStringLiteral(" anna+test@example.com  "));
-    QTest::keyClick(registration->emailField()->lineEdit(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), registration->passwordField()->lineEdit());
-    QTest::keyClicks(registration->passwordField()->lineEdit(), QStringLiteral(" Secret 12 "));
-    QTest::keyClick(registration->passwordField()->lineEdit(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), registration->confirmField()->lineEdit());
-    QTest::keyClicks(registration->confirmField()->lineEdit(), QStringLiteral(" Secret 12 "));
-    QTest::keyClick(registration->confirmField()->lineEdit(), Qt::Key_Return);
-
-    QTRY_COMPARE(app.router().location(), QStringLiteral("/verify-email?email=anna%2Btest%40example.com"));
-    QCOMPARE(app.router().stack().size(), 1);
-    auto *verify = app.page<VerifyEmailScreen>();
-    QVERIFY(verify);
-    QCOMPARE(verify->notice()->text(), QStringLiteral("anna+test@example.com"));
-
-    const auto requests = app.harness.server.requestsTo(QStringLiteral("/auth/register"));
-    QCOMPARE(requests.size(), 1);
-    const Json body = bodyOf(requests[0]);
-    QCOMPARE(member(body, "email"), QStringLiteral("anna+test@example.com"));
-    QCOMPARE(member(body, "full_name"), QStringLiteral("Kovács Anna"));
-    QCOMPARE(member(body, "password"), QStringLiteral(" Secret 12 "));
-    QVERIFY(!QString::fromUtf8(requests[0].body).contains(QLatin1String("confirm")));
-    // Registration signs nobody in.
-    QCOMPARE(app.harness.auth().state().status(), AuthStatus::unauthenticated);
-}
-
-void TestAuthScreens::registerRefusedKeepsTheForm()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.harness.server.setResponse(QStringLiteral("/auth/register"),
-                                   Response::json(R"({"message":"Ez az e-mail-cím már foglalt."})", 409));
-    app.router().push(QStringLiteral("/register"));
-    auto *registration = app.page<RegisterScreen>();
-    registration->nameField()->setText(QStringLiteral("Anna"));
-    registration->emailField()->setText(QStringLiteral("anna@example.com"));
-    registration->passwordField()->setText(QStringLiteral("Password1"));
-    registration->confirmField()->setText(QStringLiteral("Password1"));
-    QTest::mouseClick(registration->submitButton(), Qt::LeftButton);
-
-    QTRY_COMPARE(registration->shell()->messageBars()->currentText(), QStringLiteral("Ez az e-mail-cím már foglalt."));
-    QTRY_VERIFY(!registration->isBusy());
-    QCOMPARE(app.router().location(), QStringLiteral("/register"));
-    QCOMPARE(registration->confirmField()->text(), QStringLiteral("Password1"));
-}
-
-void TestAuthScreens::verifyWithoutAddressShowsFallback()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.router().go(QStringLiteral("/verify-email"));
-    auto *verify = app.page<VerifyEmailScreen>();
-    QVERIFY(verify);
-    QCOMPARE(verify->notice()->text(), t("verify.emailFallback"));
-    QCOMPARE(verify->shell()->titleLabel()->text(), t("verify.title"));
-
-    app.router().go(QStringLiteral("/verify-email?email=a%40b.hu"));
-    verify = app.page<VerifyEmailScreen>();
-    QCOMPARE(verify->notice()->text(), QStringLiteral("a@b.hu"));
-}
-
-void TestAuthScreens::verifyResendShowsOneBarAndSendsNothing()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.router().go(QStringLiteral("/verify-email?email=a%40b.hu"));
-    auto *verify = app.page<VerifyEmailScreen>();
-    const auto before = app.harness.server.requests().size();
-
-    QTest::mouseClick(verify->resendButton(), Qt::LeftButton);
-    QTest::mouseClick(verify->resendButton(), Qt::LeftButton);
-    MessageBarHost *bars = verify->shell()->messageBars();
-    QTRY_COMPARE(bars->currentText(), t("verify.resent"));
-    QVERIFY(bars->queued().isEmpty());
-    QCOMPARE(visibleBars(verify->shell()), 1);
-    QTest::qWait(50);
-    QCOMPARE(app.harness.server.requests().size(), before);
-}
-
-void TestAuthScreens::verifyContinueGoesToLogin()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.router().push(QStringLiteral("/verify-email?email=a%40b.hu"));
-    auto *verify = app.page<VerifyEmailScreen>();
-    QTest::mouseClick(verify->continueButton(), Qt::LeftButton);
-    QCOMPARE(app.router().stack().size(), 1);
-    QVERIFY(app.page<LoginScreen>());
-}
-
-void TestAuthScreens::forgotSendsTrimmedAddressAndConfirms()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.harness.server.setResponse(QStringLiteral("/auth/forgot-password"), Response::json(R"({"ok":true})"));
-    app.router().push(QStringLiteral("/forgot-password"));
-    auto *forgot = app.page<ForgotPasswordScreen>();
-    QVERIFY(forgot);
-    QCOMPARE(forgot->shell()->titleLabel()->text(), t("forgot.title"));
-    QCOMPARE(forgot->shell()->subtitleLabel()->text(), t("forgot.subtitle"));
-
-    forgot->emailField()->lineEdit()->setFocus();
-    QTest::keyClicks(forgot->emailField()->lineEdit(), QStringLiteral("  anna@example.com "));
-    QTest::keyClick(forgot->emailField()->lineEdit(), Qt::Key_Return);
-
-    QTRY_VERIFY(forgot->isSent());
-    QVERIFY(!forgot->isBusy());
-    QCOMPARE(forgot->shell()->titleLabel()->text(), t("forgot.sentTitle"));
-    QCOMPARE(forgot->shell()->subtitleLabel()->text(), t("forgot.sentSubtitle"));
-    QVERIFY(forgot->notice());
-    QCOMPARE(forgot->notice()->text(), QStringLiteral("anna@example.com"));
-    QCOMPARE(forgot->backButton()->text(), t("auth.loginBack"));
-    const auto requests = app.harness.server.requestsTo(QStringLiteral("/auth/forgot-password"));
-    QCOMPARE(requests.size(), 1);
-    QCOMPARE(member(bodyOf(requests[0]), "email"), QStringLiteral("anna@example.com"));
-    // The auth state is not touched.
-    QCOMPARE(app.harness.auth().state().status(), AuthStatus::unauthenticated);
-
-    QTest::mouseClick(forgot->backButton(), Qt::LeftButton);
-    QCOMPARE(app.router().location(), QStringLiteral("/login"));
-    QCOMPARE(app.router().stack().size(), 1);
-}
-
-void TestAuthScreens::forgotFailureKeepsTheForm()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.harness.server.setResponse(QStringLiteral("/auth/forgot-password"),
-                                   Response::json(R"({"message":"Túl sok kérés."})", 429));
-    app.router().push(QStringLiteral("/forgot-password"));
-    auto *forgot = app.page<ForgotPasswordScreen>();
-    forgot->emailField()->setText(QStringLiteral("anna@example.com"));
-    QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
-
-    QTRY_COMPARE(forgot->shell()->messageBars()->currentText(), QStringLiteral("Túl sok kérés."));
-    QTRY_VERIFY(!forgot->isBusy());
-    QVERIFY(!forgot->isSent());
-    QCOMPARE(forgot->emailField()->text(), QStringLiteral("anna@example.com"));
-    QCOMPARE(forgot->shell()->titleLabel()->text(), t("forgot.title"));
-
-    // It can be sent again.
-    app.harness.server.setResponse(QStringLiteral("/auth/forgot-password"), Response::json("{}"));
-    QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
-    QTRY_VERIFY(forgot->isSent());
-    QCOMPARE(app.harness.server.requestsTo(QStringLiteral("/auth/forgot-password")).size(), 2);
-}
-
-void TestAuthScreens::forgotInvalidAddressSendsNothing()
-{
-    AppWindow app;
-    QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
-    app.router().push(QStringLiteral("/forgot-password"));
-    auto *forgot = app.page<ForgotPasswordScreen>();
-    QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
-    QCOMPARE(errorOf(forgot->emailField()), t("validators.emailRequired"));
-    forgot->emailField()->setText(QStringLiteral("anna@példa.hu"));
-    QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
-    QCOMPARE(errorOf(forgot->emailField()), t("validators.emailInvalid"));
-    QTest::qWait(50);
-    QVERIFY(app.harness.server.requestsTo(QStringLiteral("/auth/forgot-password")).isEmpty());
-    QVERIFY(!forgot->isSent());
-}
-
-void TestAuthScreens::textsFollowTheLanguage()
+void TestLoginScreen::textsFollowTheLanguage()
 {
     AppWindow app;
     QVERIFY(app.harness.waitForStatus(AuthStatus::unauthenticated));
@@ -589,5 +344,5 @@ void TestAuthScreens::textsFollowTheLanguage()
     QCOMPARE(app.app->windowTitle(), t("app.title"));
 }
 
-QTEST_MAIN(TestAuthScreens)
-#include "tst_auth_screens.moc"
+QTEST_MAIN(TestLoginScreen)
+#include "tst_login_screen.moc"
