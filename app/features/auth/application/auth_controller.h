@@ -35,7 +35,9 @@ public:
     QCoro::Task<> _loadSession();
 
 private:
-    ProviderContainer &_container;
+    // Weak: a state holder that keeps this one alive (a running profile refresh) may outlast
+    // the registry when the program ends.
+    QPointer<ProviderContainer> _container;
 };
 
 extern const Provider<AuthController> authControllerProvider;
