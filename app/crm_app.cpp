@@ -40,7 +40,7 @@ CrmApp::CrmApp(ProviderContainer &container, QWidget *parent) : QWidget(parent),
     layout->addWidget(_stack);
 
     applyTheme(false);
-    followTheme(this, [this] { update(); });
+    followTheme(this);
     connect(_themeMode.get(), &ThemeModeController::changed, this, [this] { applyTheme(true); });
     connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, [this] { applyTheme(true); });
 

@@ -13,14 +13,12 @@
 #include "support/fake_platform.h"
 #include "support/fake_stores.h"
 #include "support/scripted_http_server.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 
 #include <QMainWindow>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QtTest>
-
-using test_support::wait;
 
 namespace {
 
@@ -114,7 +112,7 @@ private Q_SLOTS:
             std::make_shared<FakePackageInfo>(PackageFacts{QStringLiteral("1.2.0"), QStringLiteral("7")}));
 
         QMainWindow window;
-        wait(merovane::main(&window));
+        awaitTask(merovane::main(&window)).get();
 
         // The language list was loaded from the shipped file.
         QCOMPARE(AppLocalizations::supportedLanguages().value(0).first, QStringLiteral("hu"));
@@ -142,7 +140,7 @@ private Q_SLOTS:
         plugins::registerSecureStore(store);
 
         QMainWindow window;
-        wait(merovane::main(&window));
+        awaitTask(merovane::main(&window)).get();
 
         ProviderContainer *registry = registryOf(window);
         QVERIFY(registry);
@@ -162,7 +160,7 @@ private Q_SLOTS:
 
         QMainWindow window;
         try {
-            wait(merovane::main(&window));
+            awaitTask(merovane::main(&window)).get();
         } catch (const std::exception &) {
             // The root may itself need the store that is missing here; the registry exists already.
         }
@@ -184,7 +182,7 @@ private Q_SLOTS:
         auto *window = new QMainWindow;
         auto running = merovane::main(window);
         delete window;  // before the gathering has finished
-        wait(std::move(running));
+        awaitTask(std::move(running)).get();
     }
 };
 

@@ -4,7 +4,7 @@
 #include "native_plugins.h"
 
 #include "core/platform/plugins.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 
 #include <QtTest>
 
@@ -33,11 +33,11 @@ private Q_SLOTS:
 
     void packageAndDeviceFactsAreFilledIn()
     {
-        const PackageFacts package = test_support::wait(NativePackageInfo().packageFacts());
+        const PackageFacts package = awaitTask(NativePackageInfo().packageFacts()).get();
         QCOMPARE(package.version, QStringLiteral(MEROVANE_VERSION));
         QCOMPARE(package.buildNumber, QStringLiteral(MEROVANE_BUILD_NUMBER));
 
-        const DeviceFacts device = test_support::wait(NativeDeviceInfo().deviceFacts());
+        const DeviceFacts device = awaitTask(NativeDeviceInfo().deviceFacts()).get();
 #ifdef Q_OS_MACOS
         QCOMPARE(device.platform, QStringLiteral("macos"));
 #else

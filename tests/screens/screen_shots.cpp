@@ -14,8 +14,8 @@
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/screens/register_screen.h"
 #include "features/auth/presentation/components/loading_button.h"
+#include "support/app_window.h"
 #include "support/gated_store.h"
-#include "support/screen_harness.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -52,32 +52,12 @@ struct Shot {
 };
 
 // A window in the given theme and language; `prepare` sets up the store and the server first.
-struct Window {
-    ScreenHarness harness;
-    std::unique_ptr<CrmApp> app;
+AppWindow::Options optionsFor(const Shot &shot, std::function<void(ScreenHarness &)> prepare)
+{
+    return {.language = shot.language, .theme = shot.theme, .size = kWindowSize, .prepare = std::move(prepare)};
+}
 
-    Window(const Shot &shot, const std::function<void(ScreenHarness &)> &prepare)
-    {
-        harness.store().values.insert(QStringLiteral("theme_mode"), shot.theme);
-        harness.store().values.insert(QStringLiteral("locale_code"), shot.language);
-        if (prepare)
-            prepare(harness);
-        app = std::make_unique<CrmApp>(harness.container());
-        app->resize(kWindowSize);
-        app->show();
-        QApplication::setActiveWindow(app.get());
-        settle();
-    }
-
-    AppRouter &router() { return app->router(); }
-    template<typename T>
-    T *page() const
-    {
-        return qobject_cast<T *>(app->currentPage());
-    }
-};
-
-void save(const Window &window, const QString &name, const Shot &shot)
+void save(const AppWindow &window, const QString &name, const Shot &shot)
 {
     settle();
     const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(g_out, name, shot.theme, shot.language);
@@ -97,7 +77,7 @@ void fail(const QString &what, const Shot &shot)
     ++g_failures;
 }
 
-bool signedOut(Window &window)
+bool signedOut(AppWindow &window)
 {
     return window.harness.waitForStatus(AuthStatus::unauthenticated);
 }
@@ -107,13 +87,13 @@ void renderAll(const Shot &shot)
     {
         // The session check never answers: the splash stays.
         auto gated = std::make_shared<GatedStore>();
-        Window window(shot, [&](ScreenHarness &h) {
+        AppWindow window(optionsFor(shot, [&](ScreenHarness &h) {
             h.container().overrideWithValue(tokenStorageProvider, std::make_shared<TokenStorage>(gated));
-        });
+        }));
         save(window, QStringLiteral("splash"), shot);
     }
     {
-        Window window(shot, {});
+        AppWindow window(optionsFor(shot, {}));
         if (!signedOut(window) || !window.page<LoginScreen>())
             return fail(QStringLiteral("login"), shot);
         save(window, QStringLiteral("login"), shot);
@@ -160,9 +140,9 @@ void renderAll(const Shot &shot)
         save(window, QStringLiteral("forgot-sent"), shot);
     }
     {
-        Window window(shot, [](ScreenHarness &h) {
+        AppWindow window(optionsFor(shot, [](ScreenHarness &h) {
             h.storeSession(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
-        });
+        }));
         if (!window.harness.waitForStatus(AuthStatus::authenticated)
             || !waitUntil([&] { return window.router().location() == QLatin1String("/"); }))
             return fail(QStringLiteral("home"), shot);

@@ -4,14 +4,12 @@
 #include "keychain_store.h"
 
 #include "core/storage/token_storage.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 #include "support/test_printers.h"
 
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
-
-using test_support::wait;
 
 class KeychainStoreTest : public QObject {
     Q_OBJECT
@@ -21,7 +19,7 @@ private:
     static std::optional<QString> readOrFail(KeychainStore &store, const QString &key, QString *failure)
     {
         try {
-            return wait(store.read(key));
+            return awaitTask(store.read(key)).get();
         } catch (const std::exception &e) {
             *failure = QString::fromUtf8(e.what());
             return std::nullopt;
@@ -42,14 +40,14 @@ private Q_SLOTS:
         const QString key = QStringLiteral("access_token");
         QString failure;
 
-        wait(store.write(key, QStringLiteral("header.payload.signature")));
+        awaitTask(store.write(key, QStringLiteral("header.payload.signature"))).get();
         QCOMPARE(readOrFail(store, key, &failure), QStringLiteral("header.payload.signature"));
         QCOMPARE(failure, QString());
 
-        wait(store.write(key, QStringLiteral("second")));  // the last write wins
+        awaitTask(store.write(key, QStringLiteral("second"))).get();  // the last write wins
         QCOMPARE(readOrFail(store, key, &failure), QStringLiteral("second"));
 
-        wait(store.remove(key));
+        awaitTask(store.remove(key)).get();
         QCOMPARE(readOrFail(store, key, &failure), std::nullopt);
         QCOMPARE(failure, QString());  // absent, not failed
     }
@@ -66,7 +64,7 @@ private Q_SLOTS:
     {
         KeychainStore store;
         try {
-            wait(store.remove(QStringLiteral("never_written")));
+            awaitTask(store.remove(QStringLiteral("never_written"))).get();
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }
@@ -88,47 +86,47 @@ private Q_SLOTS:
         QFETCH(QString, value);
         KeychainStore store;
         const QString key = QStringLiteral("avatar_image");
-        wait(store.write(key, value));
+        awaitTask(store.write(key, value)).get();
         QString failure;
         const std::optional<QString> read = readOrFail(store, key, &failure);
         QCOMPARE(failure, QString());
         QVERIFY(read.has_value());
         QCOMPARE(read->size(), value.size());
         QCOMPARE(*read, value);
-        wait(store.remove(key));
+        awaitTask(store.remove(key)).get();
     }
 
     void servicesAreSeparate()
     {
         KeychainStore ours;
         KeychainStore other(QStringLiteral("SomeoneElse"));
-        wait(ours.write(QStringLiteral("theme_mode"), QStringLiteral("dark")));
-        wait(other.write(QStringLiteral("theme_mode"), QStringLiteral("light")));
+        awaitTask(ours.write(QStringLiteral("theme_mode"), QStringLiteral("dark"))).get();
+        awaitTask(other.write(QStringLiteral("theme_mode"), QStringLiteral("light"))).get();
         QString failure;
         QCOMPARE(readOrFail(ours, QStringLiteral("theme_mode"), &failure), QStringLiteral("dark"));
-        wait(other.remove(QStringLiteral("theme_mode")));
+        awaitTask(other.remove(QStringLiteral("theme_mode"))).get();
         QCOMPARE(readOrFail(ours, QStringLiteral("theme_mode"), &failure), QStringLiteral("dark"));
-        wait(ours.remove(QStringLiteral("theme_mode")));
+        awaitTask(ours.remove(QStringLiteral("theme_mode"))).get();
     }
 
     void tokenStorageClearKeepsPreferences()
     {
         auto store = std::make_shared<KeychainStore>();
         const auto storage = std::make_shared<TokenStorage>(store);
-        wait(storage->saveAccessToken(QStringLiteral("t")));
-        wait(storage->saveUser(Json::object({{"id", "1"}})));
-        wait(storage->saveAvatar(QStringLiteral("AAAA")));
-        wait(storage->saveLocaleCode(QStringLiteral("en")));
-        wait(storage->saveThemeMode(QStringLiteral("dark")));
-        wait(store->write(QStringLiteral("device_id"), QStringLiteral("00112233445566778899aabbccddeeff")));
+        awaitTask(storage->saveAccessToken(QStringLiteral("t"))).get();
+        awaitTask(storage->saveUser(Json::object({{"id", "1"}}))).get();
+        awaitTask(storage->saveAvatar(QStringLiteral("AAAA"))).get();
+        awaitTask(storage->saveLocaleCode(QStringLiteral("en"))).get();
+        awaitTask(storage->saveThemeMode(QStringLiteral("dark"))).get();
+        awaitTask(store->write(QStringLiteral("device_id"), QStringLiteral("00112233445566778899aabbccddeeff"))).get();
 
-        wait(storage->clear());
+        awaitTask(storage->clear()).get();
 
-        QCOMPARE(wait(storage->readAccessToken()), std::nullopt);
-        QCOMPARE(wait(storage->readUser()), std::nullopt);
-        QCOMPARE(wait(storage->readAvatar()), std::nullopt);
-        QCOMPARE(wait(storage->readLocaleCode()), QStringLiteral("en"));
-        QCOMPARE(wait(storage->readThemeMode()), QStringLiteral("dark"));
+        QCOMPARE(awaitTask(storage->readAccessToken()).get(), std::nullopt);
+        QCOMPARE(awaitTask(storage->readUser()).get(), std::nullopt);
+        QCOMPARE(awaitTask(storage->readAvatar()).get(), std::nullopt);
+        QCOMPARE(awaitTask(storage->readLocaleCode()).get(), QStringLiteral("en"));
+        QCOMPARE(awaitTask(storage->readThemeMode()).get(), QStringLiteral("dark"));
         QString failure;
         QCOMPARE(readOrFail(*store, QStringLiteral("device_id"), &failure),
                  QStringLiteral("00112233445566778899aabbccddeeff"));

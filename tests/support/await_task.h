@@ -13,8 +13,13 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <type_traits>
 #include <variant>
+
+// The one way tests await a task: awaitTask(task) runs the event loop until the task ends and
+// gives a TaskOutcome. Read it whole (ok(), errorAs<E>(), QVERIFY_OK) to check a failure, or
+// take get() where the test only needs the value: it returns it, or rethrows what the task threw.
 
 // What became of a task run to its end by awaitTask: its value, or the exception it threw, or
 // nothing when it did not finish in time.
@@ -29,6 +34,18 @@ public:
 
     bool ok() const { return finished && !error; }
     const Value &operator*() const { return *value; }
+
+    // The value; the task's exception is rethrown, and a task that did not finish in time throws
+    // std::runtime_error.
+    T get() const
+    {
+        if (!finished)
+            throw std::runtime_error("the task did not finish in time");
+        if (error)
+            std::rethrow_exception(error);
+        if constexpr (!std::is_void_v<T>)
+            return *value;
+    }
     const Value *operator->() const { return &*value; }
 
     // For QVERIFY2: what went wrong.
@@ -78,7 +95,7 @@ QCoro::Task<> collectOutcome(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>
 } // namespace await_task_detail
 
 // Runs the event loop until the task ends (or the time-out passes) and returns its outcome.
-// Unlike QCoro::waitFor, a task that throws does not hang the test.
+// Unlike QCoro::waitFor alone, a task that throws does not hang the test.
 template<typename T>
 TaskOutcome<T> awaitTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(30))
 {

@@ -16,6 +16,7 @@ QCoro::Task<> GatedStore::gate(QString key)
 
 QCoro::Task<std::optional<QString>> GatedStore::read(QString key)
 {
+    asked << QStringLiteral("read ") + key;
     if (readsWhenAsked) {
         std::optional<QString> value = co_await MemoryStore::read(key);
         co_await gate(key);
@@ -27,12 +28,14 @@ QCoro::Task<std::optional<QString>> GatedStore::read(QString key)
 
 QCoro::Task<> GatedStore::write(QString key, QString value)
 {
+    asked << QStringLiteral("write ") + key;
     co_await gate(key);
     co_await MemoryStore::write(key, value);
 }
 
 QCoro::Task<> GatedStore::remove(QString key)
 {
+    asked << QStringLiteral("remove ") + key;
     co_await gate(key);
     co_await MemoryStore::remove(key);
 }

@@ -29,6 +29,9 @@ public:
     // A waiting read answers with the value the key had when it was asked (a slow store), not
     // with the one it has when released.
     bool readsWhenAsked = false;
+    // Every operation as it is asked for ("read key", "write key", "remove key"), before the
+    // gate: a test sees at once whether the client asked, held or not. (`log` has them once done.)
+    QStringList asked;
 
 Q_SIGNALS:
     void opened();

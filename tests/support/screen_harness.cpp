@@ -7,6 +7,7 @@
 #include "core/storage/token_storage.h"
 #include "core/theme/theme_mode_controller.h"
 #include "features/auth/application/auth_controller.h"
+#include "support/await_task.h"
 
 #include <QtTest>
 
@@ -15,13 +16,14 @@
 ScreenHarness::ScreenHarness(std::chrono::milliseconds timeout)
 {
     static const bool languagesLoaded = [] {
-        QCoro::waitFor(AppLocalizations::loadSupportedLanguages());
+        awaitTask(AppLocalizations::loadSupportedLanguages()).get();
         return true;
     }();
     Q_UNUSED(languagesLoaded);
     if (!server.listen())
         qFatal("The scripted server could not listen on 127.0.0.1");
     _registry = std::make_unique<ApiTestRegistry>(server.url(QString()), ApiTestRegistry::samplePayload(), timeout);
+    _registry->client->addInterceptor(_sent);
     // The preferences live in the same store as the session.
     _registry->container().overrideWithValue(localeStorageProvider, _registry->storage);
     _registry->container().overrideWithValue(themeStorageProvider, _registry->storage);
@@ -67,5 +69,5 @@ Json ScreenHarness::userJson(const QString &fullName, const QString &email, cons
 
 void ScreenHarness::useLanguage(const QString &code)
 {
-    LocalizationScope::instance().setCatalogue(QCoro::waitFor(AppLocalizations::loadFor(QLocale(code))));
+    LocalizationScope::instance().setCatalogue(awaitTask(AppLocalizations::loadFor(QLocale(code))).get());
 }

@@ -3,6 +3,7 @@
 #include "features/auth/application/auth_state.h"
 #include "support/api_test_registry.h"
 #include "support/scripted_http_server.h"
+#include "support/sent_requests.h"
 
 #include <QString>
 
@@ -23,6 +24,8 @@ public:
     ProviderContainer &container() { return _registry->container(); }
     MemoryStore &store() { return *_registry->store; }
     ScriptedHttpServer server;
+    // What the API client has sent, recorded as it sends it.
+    SentRequests &sent() { return *_sent; }
 
     // A signed-in session in the store; the session check gets `user` from "/auth/autologin".
     void storeSession(const Json &user);
@@ -37,4 +40,5 @@ public:
 
 private:
     std::unique_ptr<ApiTestRegistry> _registry;
+    std::shared_ptr<SentRequests> _sent = std::make_shared<SentRequests>();
 };

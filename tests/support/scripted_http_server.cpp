@@ -41,6 +41,13 @@ ScriptedHttpServer::Response ScriptedHttpServer::Response::never()
     return Response{0, QByteArray(), QByteArray(), {}, true};
 }
 
+ScriptedHttpServer::Response ScriptedHttpServer::Response::held()
+{
+    Response response;
+    response.hold = true;
+    return response;
+}
+
 std::optional<QByteArray> ScriptedHttpServer::Request::header(const QByteArray &name) const
 {
     for (const auto &[key, value] : headers)
@@ -157,8 +164,35 @@ void ScriptedHttpServer::onReadyRead(QTcpSocket *socket)
     Q_EMIT requestReceived(request);
 
     const Response response = responseFor(request);
-    if (!response.hang)
+    if (response.hold)
+        _held.append({request.path, socket});
+    else if (!response.hang)
         answer(socket, response);
+}
+
+int ScriptedHttpServer::releaseHeld(const QString &path, Response response)
+{
+    int answered = 0;
+    for (qsizetype i = 0; i < _held.size();) {
+        if (_held[i].first != path) {
+            ++i;
+            continue;
+        }
+        const QPointer<QTcpSocket> socket = _held.takeAt(i).second;
+        if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+            answer(socket, response);
+            ++answered;
+        }
+    }
+    return answered;
+}
+
+int ScriptedHttpServer::heldCount(const QString &path) const
+{
+    int count = 0;
+    for (const auto &[heldPath, socket] : _held)
+        count += heldPath == path && socket ? 1 : 0;
+    return count;
 }
 
 ScriptedHttpServer::Response ScriptedHttpServer::responseFor(const Request &request)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QUrlQuery>
 
@@ -27,10 +28,13 @@ public:
         bool hang = false;  // read the request, never answer, keep the socket open
         // 0 or more: announce the whole body, send only this many bytes of it, then close.
         qsizetype cutAfter = -1;
+        bool hold = false;  // read the request and wait for releaseHeld() to answer it
 
         static Response json(QByteArray body, int status = 200);
         static Response text(QByteArray body, int status = 200);
         static Response never();
+        // Held until the test releases it: for "while the request runs" without a time-out.
+        static Response held();
     };
 
     struct Request {
@@ -59,6 +63,9 @@ public:
     void setDefaultResponse(Response response);
 
     const QList<Request> &requests() const { return _requests; }
+    // Answers every held request of `path` with `response`; the number answered.
+    int releaseHeld(const QString &path, Response response);
+    int heldCount(const QString &path) const;
     // The recorded requests of one path.
     QList<Request> requestsTo(const QString &path) const;
 
@@ -81,4 +88,5 @@ private:
     Response _default{404, "text/plain", QByteArray(), {}, false};
     QList<Request> _requests;
     QHash<QTcpSocket *, QByteArray> _buffers;
+    QList<QPair<QString, QPointer<QTcpSocket>>> _held;  // path and connection, in arrival order
 };

@@ -2,7 +2,6 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/platform/plugins.h"
-#include "core/state/task_runner.h"
 #include "core/storage/token_storage.h"
 
 const Provider<TokenStorage> localeStorageProvider{"localeStorageProvider", [](ProviderContainer &) {
@@ -15,25 +14,9 @@ const Provider<LocaleController> localeControllerProvider{"localeControllerProvi
     return controller;
 }};
 
-LocaleController::LocaleController(std::shared_ptr<TokenStorage> storage) : _storage(std::move(storage)) {}
-
-void LocaleController::start()
+LocaleController::LocaleController(std::shared_ptr<TokenStorage> storage)
+    : StoredPreference("Loading the language preference"), _storage(std::move(storage))
 {
-    launchTask(_load(), "Loading the language preference");
-}
-
-std::optional<QLocale> LocaleController::locale() const
-{
-    const auto *value = _state.valueOrNull();
-    return (value && !_state.hasError()) ? *value : std::nullopt;
-}
-
-QCoro::Task<> LocaleController::_load()
-{
-    const auto self = shared_from_this();
-    const auto stored = co_await _storage->readLocaleCode();
-    if (!_chosen)
-        setState(State::data(_fromStorage(stored)));
 }
 
 std::optional<QLocale> LocaleController::_fromStorage(const std::optional<QString> &stored)
@@ -49,18 +32,24 @@ std::optional<QLocale> LocaleController::_fromStorage(const std::optional<QStrin
 
 QCoro::Task<> LocaleController::setLocale(std::optional<QLocale> locale)
 {
-    _chosen = true;
+    // Only the language counts: a country or a script is dropped.
     if (locale)
         locale = QLocale(languageCodeOf(*locale));
-    setState(State::data(locale));
-    if (locale)
-        co_await _storage->saveLocaleCode(languageCodeOf(*locale));
-    else
-        co_await _storage->clearLocaleCode();
+    return choose(std::move(locale));
 }
 
-void LocaleController::setState(State state)
+std::optional<QString> LocaleController::encode(const std::optional<QLocale> &locale) const
 {
-    _state = std::move(state);
-    Q_EMIT changed();
+    // Following the system removes the entry.
+    return locale ? std::optional(languageCodeOf(*locale)) : std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> LocaleController::readStored()
+{
+    return _storage->readLocaleCode();
+}
+
+QCoro::Task<> LocaleController::writeStored(std::optional<QString> text)
+{
+    return text ? _storage->saveLocaleCode(*text) : _storage->clearLocaleCode();
 }

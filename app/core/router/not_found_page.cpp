@@ -5,6 +5,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/icon.h"
+#include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 
 #include <QVBoxLayout>
@@ -17,14 +18,7 @@ NotFoundPage::NotFoundPage(const QString &path, ProviderContainer &container, QW
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch();
 
-    auto *icon = new QLabel(icons::errorOutline.text(), this);
-    icon->setFont(iconFont(64));
-    icon->setAlignment(Qt::AlignCenter);
-    followTheme(icon, [icon] {
-        QPalette p = icon->palette();
-        p.setColor(QPalette::WindowText, appColors().textSecondary);
-        icon->setPalette(p);
-    });
+    auto *icon = new IconView(icons::errorOutline, 64, this, [](const AppTheme &t) { return t.palette.textSecondary; });
     outer->addWidget(icon, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
 

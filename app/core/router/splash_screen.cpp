@@ -3,24 +3,19 @@
 #include "core/platform/asset_bundle.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/circular_progress_indicator.h"
-#include "core/ui/label.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace {
 
 // Room around the logo so the pulse (up to 103 %) is not clipped by the group's edges.
 constexpr int kBleed = 4;
-const QColor kBrandColor = QColor::fromRgba(0xFF4F5BD5);
-
-LabelStyle titleStyle()
-{
-    LabelStyle style;
-    style.role = TextRole::titleLarge;
-    return style;
-}
+constexpr int kNameGap = 24;      // logo to brand name
+constexpr int kSpinnerGap = 32;   // brand name to spinner
+constexpr int kSpinnerSize = 26;
+constexpr double kSpinnerStroke = 2.4;
+const QString kBrand = QStringLiteral("MerovaneCRM");
 
 QPixmap loadLogo()
 {
@@ -30,73 +25,33 @@ QPixmap loadLogo()
     return logo;
 }
 
+QFont nameFont()
+{
+    return currentTheme().text.titleLarge.font;
+}
+
 } // namespace
 
-// The centred group. It paints the logo itself, scaled about its centre, over a fixed spacer.
-class SplashScreen::Content : public QWidget {
-public:
-    explicit Content(QWidget *parent) : QWidget(parent), _logo(loadLogo())
-    {
-        const int logoWidth = _logo.isNull() ? kLogoHeight
-                                             : qRound(double(_logo.width()) * kLogoHeight / _logo.height());
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(kBleed, kBleed, kBleed, kBleed);
-        layout->setSpacing(0);
-        layout->addSpacerItem(new QSpacerItem(logoWidth, kLogoHeight, QSizePolicy::Fixed, QSizePolicy::Fixed));
-        layout->addSpacing(24);
-        auto *brand = new Label(QStringLiteral("MerovaneCRM"), titleStyle(), this);
-        brand->setAlignment(Qt::AlignCenter);
-        layout->addWidget(brand, 0, Qt::AlignHCenter);
-        layout->addSpacing(32);
-        auto *spinner = new CircularProgressIndicator(this);
-        spinner->setIndicatorSize(26);
-        spinner->setStrokeWidth(2.4);
-        spinner->setColor(kBrandColor);
-        layout->addWidget(spinner, 0, Qt::AlignHCenter);
-        _logoRect = QRectF((sizeHint().width() - logoWidth) / 2.0, kBleed, logoWidth, kLogoHeight);
-    }
-
-    void setScale(double scale)
-    {
-        _scale = scale;
-        update();
-    }
-    double scale() const { return _scale; }
-    // The group's own height, without the bleed.
-    int contentHeight() const { return height() - 2 * kBleed; }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        _logoRect.moveLeft((width() - _logoRect.width()) / 2.0);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        if (_logo.isNull())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(_logoRect.center());
-        painter.scale(_scale, _scale);
-        painter.translate(-_logoRect.center());
-        painter.drawPixmap(_logoRect, _logo, QRectF(_logo.rect()));
-    }
-
-private:
-    QPixmap _logo;
-    QRectF _logoRect;
-    double _scale = scaleAt(0);
-};
-
-SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent)
+SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent), _logo(loadLogo())
 {
     setObjectName(QStringLiteral("SplashScreen"));
-    _content = new Content(this);
-    _content->resize(_content->sizeHint());
-    _opacity = new QGraphicsOpacityEffect(_content);
-    _opacity->setOpacity(0);
-    _content->setGraphicsEffect(_opacity);
+    followTheme(this, [this] { layOutGroup(); });
+}
+
+void SplashScreen::layOutGroup()
+{
+    // The column a vertical box layout would make: logo, gap, name, gap, spinner, each centred.
+    const int logoWidth = _logo.isNull() ? kLogoHeight
+                                         : qRound(double(_logo.width()) * kLogoHeight / _logo.height());
+    const QSize name = QFontMetrics(nameFont()).boundingRect(QRect(0, 0, 2000, 2000), 0, kBrand).size();
+    const int inner = qMax(logoWidth, qMax(name.width(), kSpinnerSize));
+    _group = QSize(inner + 2 * kBleed,
+                   2 * kBleed + kLogoHeight + kNameGap + name.height() + kSpinnerGap + kSpinnerSize);
+    _logoRect = QRectF((_group.width() - logoWidth) / 2.0, kBleed, logoWidth, kLogoHeight);
+    const int nameTop = kBleed + kLogoHeight + kNameGap;
+    _nameRect = QRect(kBleed + (inner - name.width()) / 2, nameTop, name.width(), name.height());
+    _spinnerRect = QRectF(kBleed + (inner - kSpinnerSize) / 2, nameTop + name.height() + kSpinnerGap, kSpinnerSize,
+                          kSpinnerSize);
 }
 
 double SplashScreen::fadeAt(double t)
@@ -119,17 +74,21 @@ double SplashScreen::scaleAt(double t)
 
 double SplashScreen::opacity() const
 {
-    return _opacity->isEnabled() ? _opacity->opacity() : 1.0;
+    if (!_started)
+        return 0.0;
+    return fadeAt(_intro.value(1.0));
 }
 
 double SplashScreen::offsetFraction() const
 {
-    return _introDone ? 0.0 : slideAt(_intro.value(1.0));
+    return slideAt(_intro.value(1.0));
 }
 
 double SplashScreen::logoScale() const
 {
-    return _content->scale();
+    // One loop of the driver is a whole cycle: 0 to 1 in 1.6 s, then back to 0 in 1.6 s.
+    const double v = _pulse.value(0.0);
+    return scaleAt(v < 0.5 ? v * 2.0 : 2.0 - v * 2.0);
 }
 
 void SplashScreen::showEvent(QShowEvent *event)
@@ -138,50 +97,45 @@ void SplashScreen::showEvent(QShowEvent *event)
     startDrivers();
 }
 
-void SplashScreen::hideEvent(QHideEvent *event)
-{
-    QWidget::hideEvent(event);
-    // Nothing is drawn while hidden: the pulse rests and starts again when shown.
-    _pulse.stop();
-}
-
-void SplashScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    place();
-}
-
 void SplashScreen::startDrivers()
 {
-    if (!_started) {
-        _started = true;
-        _intro.start(
-            [this] {
-                const double t = _intro.value(1.0);
-                _opacity->setOpacity(fadeAt(t));
-                if (t >= 1.0 && !_intro.animating()) {
-                    // At rest the group is drawn directly, without the off-screen pass.
-                    _introDone = true;
-                    _opacity->setEnabled(false);
-                }
-                place();
-            },
-            0.0, 1.0, kIntroMs, QEasingCurve::Linear);
-    }
-    // One loop of the driver is a whole cycle: 0 to 1 in 1.6 s, then back to 0 in 1.6 s.
-    _pulse.startLoop(
-        [this] {
-            const double v = _pulse.value(0.0);
-            const double t = v < 0.5 ? v * 2.0 : 2.0 - v * 2.0;
-            _content->setScale(scaleAt(t));
-        },
-        2 * kPulseMs);
+    if (_started)
+        return;
+    _started = true;
+    const auto repaint = [this] { update(); };
+    _intro.start(repaint, 0.0, 1.0, kIntroMs, QEasingCurve::Linear);
+    _pulse.startLoop(repaint, 2 * kPulseMs);
+    _spin.startLoop(repaint, CircularProgressIndicator::kLoopMs);
 }
 
-void SplashScreen::place()
+void SplashScreen::paintEvent(QPaintEvent *)
 {
-    const QSize size = _content->sizeHint();
-    const int dy = qRound(offsetFraction() * _content->contentHeight());
-    _content->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2 + dy, size.width(),
-                          size.height());
+    const double opacity = this->opacity();
+    if (opacity <= 0)
+        return;
+    const AppTheme &theme = currentTheme();
+    QPainter p(this);
+    p.setOpacity(opacity);
+    const int dy = qRound(offsetFraction() * (_group.height() - 2 * kBleed));
+    p.translate((width() - _group.width()) / 2, (height() - _group.height()) / 2 + dy);
+
+    if (!_logo.isNull()) {
+        const double scale = logoScale();
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.translate(_logoRect.center());
+        p.scale(scale, scale);
+        p.translate(-_logoRect.center());
+        p.drawPixmap(_logoRect, _logo, QRectF(_logo.rect()));
+        p.restore();
+    }
+
+    p.setFont(nameFont());
+    p.setPen(theme.text.titleLarge.color);
+    p.drawText(_nameRect, Qt::AlignCenter | Qt::TextForceLeftToRight, kBrand);
+
+    ProgressStyle spinner = theme.progress;
+    spinner.color = theme.brandMark;
+    spinner.stroke = kSpinnerStroke;
+    CircularProgressIndicator::paintArc(p, _spinnerRect, spinner, _spin.animating() ? _spin.value(0.0) : std::optional<double>());
 }

@@ -5,11 +5,10 @@
 #include <QPixmap>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
-
 // Shown while the stored session is examined: the logo, the brand name and a spinner. The group
 // fades in while it rises from 12 % of its height below; the logo pulses until the router
-// replaces the screen. It starts no work and never navigates.
+// replaces the screen. It starts no work and never navigates. It paints the whole group itself,
+// so each frame of its three motions is one repaint.
 class SplashScreen : public QWidget {
     Q_OBJECT
 public:
@@ -32,19 +31,20 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    class Content;
-
+    // Where the parts sit in the group, which is centred in the screen before its offset.
+    void layOutGroup();
     void startDrivers();
-    void place();
 
-    Content *_content = nullptr;
-    QGraphicsOpacityEffect *_opacity = nullptr;
-    Animation _intro;
-    Animation _pulse;
+    QPixmap _logo;
+    QSize _group;       // the group's size, with room around the logo for the pulse
+    QRectF _logoRect;   // in the group
+    QRect _nameRect;    // in the group
+    QRectF _spinnerRect;  // in the group
+    Animation _intro{this};
+    Animation _pulse{this};
+    Animation _spin{this};
     bool _started = false;
-    bool _introDone = false;
 };

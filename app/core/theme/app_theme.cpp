@@ -12,105 +12,74 @@ QColor withAlpha(QColor c, double opacity)
     return c;
 }
 
-TextStyle jakarta(int px, int weight, double spacing, const QColor &color)
+TextStyle jakarta(int px, int weight, double spacing)
 {
-    return {fonts::font(fonts::plusJakartaSans, px, weight, spacing), color};
+    return {fonts::font(fonts::plusJakartaSans, px, weight, spacing), QColor()};
 }
 
-TextStyle sora(int px, int weight, const QColor &color)
+TextStyle sora(int px, int weight)
 {
-    return {fonts::font(fonts::sora, px, weight), color};
+    return {fonts::font(fonts::sora, px, weight), QColor()};
 }
 
-// The Material type scale in Plus Jakarta Sans (sizes, weights and tracking kept), all in
-// textPrimary, with Sora for the three large headings the screens use.
-TextTheme textTheme(const QColor &color)
+// The Material type scale in Plus Jakarta Sans (sizes, weights and tracking kept), with Sora for
+// the three large headings the screens use. Colours come later, from colour().
+TextTheme textTheme()
 {
     TextTheme t;
-    t.displayLarge = jakarta(57, 400, -0.25, color);
-    t.displayMedium = jakarta(45, 400, 0, color);
-    t.displaySmall = sora(30, 700, color);
-    t.headlineLarge = jakarta(32, 400, 0, color);
-    t.headlineMedium = jakarta(28, 400, 0, color);
-    t.headlineSmall = sora(24, 700, color);
-    t.titleLarge = sora(20, 600, color);
-    t.titleMedium = jakarta(16, 500, 0.15, color);
-    t.titleSmall = jakarta(14, 500, 0.1, color);
-    t.bodyLarge = jakarta(16, 400, 0.5, color);
-    t.bodyMedium = jakarta(14, 400, 0.25, color);
-    t.bodySmall = jakarta(12, 400, 0.4, color);
-    t.labelLarge = jakarta(14, 500, 0.1, color);
-    t.labelMedium = jakarta(12, 500, 0.5, color);
-    t.labelSmall = jakarta(11, 500, 0.5, color);
+    t.displayLarge = jakarta(57, 400, -0.25);
+    t.displayMedium = jakarta(45, 400, 0);
+    t.displaySmall = sora(30, 700);
+    t.headlineLarge = jakarta(32, 400, 0);
+    t.headlineMedium = jakarta(28, 400, 0);
+    t.headlineSmall = sora(24, 700);
+    t.titleLarge = sora(20, 600);
+    t.titleMedium = jakarta(16, 500, 0.15);
+    t.titleSmall = jakarta(14, 500, 0.1);
+    t.bodyLarge = jakarta(16, 400, 0.5);
+    t.bodyMedium = jakarta(14, 400, 0.25);
+    t.bodySmall = jakarta(12, 400, 0.4);
+    t.labelLarge = jakarta(14, 500, 0.1);
+    t.labelMedium = jakarta(12, 500, 0.5);
+    t.labelSmall = jakarta(11, 500, 0.5);
     return t;
 }
 
-// Everything is derived from these five inputs, so a blend of two themes is a theme composed
-// from the blended inputs.
-AppTheme compose(AppTheme::Brightness brightness, const AppPalette &p, material::ColorScheme scheme,
-                 const QColor &inputFill, const QColor &onFilledButton)
+constexpr TextRole kTextRoles[] = {
+    TextRole::displayLarge, TextRole::displayMedium, TextRole::displaySmall,
+    TextRole::headlineLarge, TextRole::headlineMedium, TextRole::headlineSmall,
+    TextRole::titleLarge, TextRole::titleMedium, TextRole::titleSmall,
+    TextRole::bodyLarge, TextRole::bodyMedium, TextRole::bodySmall,
+    TextRole::labelLarge, TextRole::labelMedium, TextRole::labelSmall,
+};
+
+// Fonts, sizes and shapes: the same in every theme, built once per theme (fonts are looked up).
+AppTheme shapes()
 {
     AppTheme t;
-    t.brightness = brightness;
-    t.palette = p;
-    t.inputFill = inputFill;
-    t.onFilledButton = onFilledButton;
-
-    scheme.primary = p.primary.rgba();
-    scheme.surface = p.background.rgba();
-    scheme.error = p.danger.rgba();
-    scheme.onSurface = p.textPrimary.rgba();
-    t.scheme = scheme;
-
-    t.text = textTheme(p.textPrimary);
-    const QColor onSurface = p.textPrimary;
-    const QColor scrim = t.color(&material::ColorScheme::scrim);
-
-    t.pageBackground = p.background;
-    t.topBar = TopBarStyle{p.background, p.textPrimary, t.text.titleLarge.withColor(p.textPrimary)};
-    t.card = CardStyle{p.surface};
-    t.dialog = DialogStyle{p.surface, QColor(0, 0, 0, 138)};
+    t.text = textTheme();
     t.dialog.title = t.text.titleLarge;
-    t.bottomSheet = BottomSheetStyle{p.surface, withAlpha(scrim, 0.32)};
-    t.divider = DividerStyle{p.border};
-    t.icon = IconStyle{p.textSecondary};
+    t.topBar.title = t.text.titleLarge;
 
     TextFieldStyle &f = t.textField;
-    f.fill = inputFill;
-    f.border = {p.border, 1};
-    f.focusedBorder = {p.primary, 1.6};
-    f.errorBorder = {p.danger, 1};
-    f.focusedErrorBorder = {p.danger, 1.6};
-    f.disabledBorder = {withAlpha(onSurface, 0.12), 1};
+    f.border.width = 1;
+    f.focusedBorder.width = 1.6;
+    f.errorBorder.width = 1;
+    f.focusedErrorBorder.width = 1.6;
+    f.disabledBorder.width = 1;
     f.text = t.text.bodyLarge;
-    f.hint = t.text.bodyLarge.withColor(p.textSecondary);
-    f.error = t.text.bodySmall.withColor(p.danger);
-    f.icon = p.textSecondary;
-    f.selection = withAlpha(p.primary, 0.35);
+    f.hint = t.text.bodyLarge;
+    f.error = t.text.bodySmall;
 
     ButtonStyle &filled = t.filledButton;
-    filled.background = p.primary;
-    filled.foreground = onFilledButton;
-    // Disabled (also while a LoadingButton is busy): the brand colour faded, so the white
-    // spinner stays readable and the button keeps its place in the form's hierarchy.
-    filled.disabledBackground = withAlpha(p.primary, 0.55);
-    filled.disabledForeground = withAlpha(onFilledButton, 0.75);
-    filled.stateLayer = onFilledButton;
-    filled.focusRing = p.textPrimary;
     filled.radius = 12;
     filled.font = fonts::font(fonts::plusJakartaSans, 16, 600);
     filled.height = 48;
 
     ButtonStyle &outlined = t.outlinedButton;
     outlined = filled;
-    outlined.background = Qt::transparent;
-    outlined.foreground = p.primary;
-    outlined.disabledBackground = Qt::transparent;
-    outlined.disabledForeground = withAlpha(onSurface, 0.38);
-    outlined.outline = {t.color(&material::ColorScheme::outline), 1};
-    outlined.disabledOutline = {withAlpha(onSurface, 0.12), 1};
-    outlined.stateLayer = p.primary;
-    outlined.focusRing = p.primary;
+    outlined.outline.width = 1;
+    outlined.disabledOutline.width = 1;
     outlined.font = t.text.labelLarge.font;
 
     ButtonStyle &text = t.textButton;
@@ -121,12 +90,94 @@ AppTheme compose(AppTheme::Brightness brightness, const AppPalette &p, material:
     text.minWidth = 48;
     text.paddingX = 12;
 
-    t.iconButton = IconButtonStyle{p.textSecondary, withAlpha(onSurface, 0.38), p.textSecondary, p.primary};
-    t.progress = ProgressStyle{p.primary};
+    t.messageBar.text = t.text.bodyMedium;
+    t.dropdown.text = t.text.titleMedium;
+    t.menu.item = t.text.bodyLarge;
+    return t;
+}
+
+// Every colour, derived from the five inputs the theme holds (brightness, palette, scheme,
+// input fill, the colour on filled buttons). Cheap: a transition runs it on every frame.
+void colour(AppTheme &t)
+{
+    const AppPalette &p = t.palette;
+    t.scheme.primary = p.primary.rgba();
+    t.scheme.surface = p.background.rgba();
+    t.scheme.error = p.danger.rgba();
+    t.scheme.onSurface = p.textPrimary.rgba();
+
+    for (TextRole role : kTextRoles)
+        t.text[role].color = p.textPrimary;
+    const QColor onSurface = p.textPrimary;
+    const QColor scrim = t.color(&material::ColorScheme::scrim);
+
+    t.pageBackground = p.background;
+    t.topBar.background = p.background;
+    t.topBar.foreground = p.textPrimary;
+    t.topBar.title.color = p.textPrimary;
+    t.card.background = p.surface;
+    t.dialog.background = p.surface;
+    t.dialog.scrim = QColor(0, 0, 0, 138);
+    t.dialog.title.color = p.textPrimary;
+    t.bottomSheet.background = p.surface;
+    t.bottomSheet.scrim = withAlpha(scrim, 0.32);
+    t.divider.color = p.border;
+    t.icon.color = p.textSecondary;
+
+    TextFieldStyle &f = t.textField;
+    f.fill = t.inputFill;
+    f.border.color = p.border;
+    f.focusedBorder.color = p.primary;
+    f.errorBorder.color = p.danger;
+    f.focusedErrorBorder.color = p.danger;
+    f.disabledBorder.color = withAlpha(onSurface, 0.12);
+    f.text.color = p.textPrimary;
+    f.hint.color = p.textSecondary;
+    f.error.color = p.danger;
+    f.icon = p.textSecondary;
+    f.selection = withAlpha(p.primary, 0.35);
+
+    ButtonStyle &filled = t.filledButton;
+    filled.background = p.primary;
+    filled.foreground = t.onFilledButton;
+    // Disabled (also while a LoadingButton is busy): the brand colour faded, so the white
+    // spinner stays readable and the button keeps its place in the form's hierarchy.
+    filled.disabledBackground = withAlpha(p.primary, 0.55);
+    filled.disabledForeground = withAlpha(t.onFilledButton, 0.75);
+    filled.stateLayer = t.onFilledButton;
+    filled.focusRing = p.textPrimary;
+
+    ButtonStyle &outlined = t.outlinedButton;
+    outlined.background = Qt::transparent;
+    outlined.foreground = p.primary;
+    outlined.disabledBackground = Qt::transparent;
+    outlined.disabledForeground = withAlpha(onSurface, 0.38);
+    outlined.outline.color = t.color(&material::ColorScheme::outline);
+    outlined.disabledOutline.color = withAlpha(onSurface, 0.12);
+    outlined.stateLayer = p.primary;
+    outlined.focusRing = p.primary;
+
+    ButtonStyle &text = t.textButton;
+    text.background = outlined.background;
+    text.foreground = outlined.foreground;
+    text.disabledBackground = outlined.disabledBackground;
+    text.disabledForeground = outlined.disabledForeground;
+    text.stateLayer = outlined.stateLayer;
+    text.focusRing = outlined.focusRing;
+
+    t.brandMark = QColor::fromRgba(kSeed);
+    t.onBrandFill = QColor(Qt::white);
+
+    t.iconButton.color = p.textSecondary;
+    t.iconButton.disabledColor = withAlpha(onSurface, 0.38);
+    t.iconButton.stateLayer = p.textSecondary;
+    t.iconButton.focusRing = p.primary;
+    t.progress.color = p.primary;
 
     const QColor inverseOn = t.color(&material::ColorScheme::inverseOnSurface);
-    t.messageBar = MessageBarStyle{t.color(&material::ColorScheme::inverseSurface), inverseOn,
-                                   t.text.bodyMedium.withColor(inverseOn)};
+    t.messageBar.background = t.color(&material::ColorScheme::inverseSurface);
+    t.messageBar.foreground = inverseOn;
+    t.messageBar.text.color = inverseOn;
 
     SwitchStyle &sw = t.switchStyle;
     sw.trackOn = p.primary;
@@ -145,7 +196,7 @@ AppTheme compose(AppTheme::Brightness brightness, const AppPalette &p, material:
     sw.focusRing = p.primary;
 
     DropdownStyle &dd = t.dropdown;
-    dd.text = t.text.titleMedium;
+    dd.text.color = p.textPrimary;
     dd.icon = p.textSecondary;
     dd.disabledText = withAlpha(onSurface, 0.38);
     dd.stateLayer = onSurface;
@@ -153,8 +204,8 @@ AppTheme compose(AppTheme::Brightness brightness, const AppPalette &p, material:
 
     MenuStyle &menu = t.menu;
     menu.background = p.surface;
-    menu.shadow = QColor(0, 0, 0, brightness == AppTheme::Brightness::dark ? 140 : 60);
-    menu.item = t.text.bodyLarge;
+    menu.shadow = QColor(0, 0, 0, t.brightness == AppTheme::Brightness::dark ? 140 : 60);
+    menu.item.color = p.textPrimary;
     menu.selectedItem = p.primary;
     menu.stateLayer = onSurface;
 
@@ -162,7 +213,6 @@ AppTheme compose(AppTheme::Brightness brightness, const AppPalette &p, material:
     refresh.background = p.surface;
     refresh.color = p.primary;
     refresh.shadow = menu.shadow;
-    return t;
 }
 
 QColor fixedInputFill(AppTheme::Brightness b)
@@ -197,18 +247,28 @@ AppTheme AppTheme::dark()
 
 AppTheme AppTheme::_build(Brightness brightness, const AppPalette &palette)
 {
-    return compose(brightness, palette, material::schemeTonalSpot(kSeed, brightness == Brightness::dark),
-                   fixedInputFill(brightness), fixedOnFilledButton(brightness));
+    AppTheme t = shapes();
+    t.brightness = brightness;
+    t.palette = palette;
+    t.scheme = material::schemeTonalSpot(kSeed, brightness == Brightness::dark);
+    t.inputFill = fixedInputFill(brightness);
+    t.onFilledButton = fixedOnFilledButton(brightness);
+    colour(t);
+    return t;
 }
 
 AppTheme AppTheme::lerp(const AppTheme &a, const AppTheme &b, double t)
 {
-    if (t <= 0)
-        return a;
     if (t >= 1)
         return b;
-    return compose(b.brightness, a.palette.lerp(b.palette, t), lerpScheme(a.scheme, b.scheme, t),
-                   lerpColor(a.inputFill, b.inputFill, t), lerpColor(a.onFilledButton, b.onFilledButton, t));
+    // `b` already holds the fonts and shapes; only the colours move.
+    AppTheme out = b;
+    out.palette = a.palette.lerp(b.palette, t);
+    out.scheme = lerpScheme(a.scheme, b.scheme, t);
+    out.inputFill = lerpColor(a.inputFill, b.inputFill, t);
+    out.onFilledButton = lerpColor(a.onFilledButton, b.onFilledButton, t);
+    colour(out);
+    return out;
 }
 
 QPalette AppTheme::qpalette() const

@@ -8,7 +8,8 @@
 
 // A complete light or dark look: the Material colour scheme, the type scale, the style of every
 // kit control, a QPalette for stock widgets, and the AppPalette extension. A plain value; each
-// call of light() or dark() builds a new one, nothing is cached.
+// call of light() or dark() builds a new one, nothing is cached. Fonts and shapes are the same in
+// both; every colour derives from the palette, the scheme and the two fixed inputs below.
 class AppTheme {
 public:
     enum class Brightness { light, dark };
@@ -18,7 +19,9 @@ public:
     static AppTheme _build(Brightness brightness, const AppPalette &palette);
 
     // The theme shown at fraction t of a change from `a` to `b`: every colour blended channel by
-    // channel (the palette through AppPalette::lerp), fonts and sizes taken from `b`.
+    // channel (the palette through AppPalette::lerp), fonts and sizes taken from `b` (so at t = 0
+    // it has the colours of `a` and the shapes of `b`). Only colours are computed: cheap enough
+    // for every frame of a transition.
     static AppTheme lerp(const AppTheme &a, const AppTheme &b, double t);
 
     Brightness brightness = Brightness::light;
@@ -33,6 +36,9 @@ public:
     // Fixed values that are neither scheme roles nor palette fields.
     QColor inputFill;          // 0xFFFFFFFF light, 0xFF0F1628 dark
     QColor onFilledButton;     // 0xFFFFFFFF light, 0xFF0E1424 dark
+    // The same in both brightnesses.
+    QColor brandMark;          // 0xFF4F5BD5, the logo's indigo: the splash spinner, e-mail notice icons
+    QColor onBrandFill;        // white: initials on the avatar circle, the spinner of a busy filled button
 
     TopBarStyle topBar;
     CardStyle card;

@@ -1,7 +1,6 @@
 #include "core/theme/theme_mode_controller.h"
 
 #include "core/platform/plugins.h"
-#include "core/state/task_runner.h"
 #include "core/storage/token_storage.h"
 
 const Provider<TokenStorage> themeStorageProvider{"themeStorageProvider", [](ProviderContainer &) {
@@ -14,25 +13,9 @@ const Provider<ThemeModeController> themeModeControllerProvider{"themeModeContro
     return controller;
 }};
 
-ThemeModeController::ThemeModeController(std::shared_ptr<TokenStorage> storage) : _storage(std::move(storage)) {}
-
-void ThemeModeController::start()
+ThemeModeController::ThemeModeController(std::shared_ptr<TokenStorage> storage)
+    : StoredPreference("Loading the theme preference"), _storage(std::move(storage))
 {
-    launchTask(_load(), "Loading the theme preference");
-}
-
-ThemeMode ThemeModeController::mode() const
-{
-    const auto *value = _state.valueOrNull();
-    return (value && !_state.hasError()) ? *value : ThemeMode::system;
-}
-
-QCoro::Task<> ThemeModeController::_load()
-{
-    const auto self = shared_from_this();
-    const auto stored = co_await _storage->readThemeMode();
-    if (!_chosen)
-        setState(State::data(_fromStorage(stored)));
 }
 
 ThemeMode ThemeModeController::_fromStorage(const std::optional<QString> &stored)
@@ -57,15 +40,12 @@ QString ThemeModeController::toStorage(ThemeMode mode)
     return QStringLiteral("system");
 }
 
-QCoro::Task<> ThemeModeController::setMode(ThemeMode mode)
+QCoro::Task<std::optional<QString>> ThemeModeController::readStored()
 {
-    _chosen = true;
-    setState(State::data(mode));
-    co_await _storage->saveThemeMode(toStorage(mode));
+    return _storage->readThemeMode();
 }
 
-void ThemeModeController::setState(State state)
+QCoro::Task<> ThemeModeController::writeStored(std::optional<QString> text)
 {
-    _state = std::move(state);
-    Q_EMIT changed();
+    return _storage->saveThemeMode(text.value_or(toStorage(ThemeMode::system)));
 }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "core/state/stored_preference.h"
 #include "core/theme/theme_mode.h"
-
-#include <QObject>
 
 #include <qcoro/qcorotask.h>
 
@@ -14,36 +12,30 @@
 class TokenStorage;
 
 // The colour theme the user chose, stored under theme_mode as "system", "light" or "dark".
-class ThemeModeController : public QObject, public std::enable_shared_from_this<ThemeModeController> {
+class ThemeModeController : public StoredPreference<ThemeMode, ThemeModeController> {
     Q_OBJECT
 public:
     using State = AsyncValue<ThemeMode>;
 
     explicit ThemeModeController(std::shared_ptr<TokenStorage> storage);
 
-    // Reads the stored value; the provider calls it once, right after creation.
-    void start();
-
-    const State &state() const { return _state; }
     // The choice, or system while loading or after a failure.
-    ThemeMode mode() const;
+    ThemeMode mode() const { return valueOr(ThemeMode::system); }
 
     // Takes effect at once; the store is written afterwards.
-    QCoro::Task<> setMode(ThemeMode mode);
+    QCoro::Task<> setMode(ThemeMode mode) { return choose(mode); }
 
     static ThemeMode _fromStorage(const std::optional<QString> &stored);
     static QString toStorage(ThemeMode mode);
 
-Q_SIGNALS:
-    void changed();
+protected:
+    QCoro::Task<std::optional<QString>> readStored() override;
+    QCoro::Task<> writeStored(std::optional<QString> text) override;
+    ThemeMode decode(const std::optional<QString> &stored) const override { return _fromStorage(stored); }
+    std::optional<QString> encode(const ThemeMode &mode) const override { return toStorage(mode); }
 
 private:
-    QCoro::Task<> _load();
-    void setState(State state);
-
     std::shared_ptr<TokenStorage> _storage;
-    State _state = State::loading();
-    bool _chosen = false;  // a choice made before the stored value arrived wins
 };
 
 extern const Provider<TokenStorage> themeStorageProvider;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QToolTip>
+#include <QWidget>
 
 namespace {
 
@@ -25,7 +26,7 @@ ThemeScope &ThemeScope::instance()
 
 ThemeScope::ThemeScope() : _from(AppTheme::light()), _to(_from), _current(_from)
 {
-    show(_current);
+    handToApplication();
 }
 
 void ThemeScope::setTheme(AppTheme theme, bool animate)
@@ -34,31 +35,43 @@ void ThemeScope::setTheme(AppTheme theme, bool animate)
         return;
     _from = _current;
     _to = std::move(theme);
+    _current = AppTheme::lerp(_from, _to, 0);
+    Q_EMIT themeReplaced();
     if (!animate) {
         _transition.stop();
-        show(_to);
+        arrive();
         return;
     }
     _transition.start(
         [this] {
             const double t = _transition.value(1.0);
-            show(t >= 1.0 ? _to : AppTheme::lerp(_from, _to, t));
+            if (t >= 1.0 && !_transition.animating()) {
+                arrive();
+                return;
+            }
+            _current = AppTheme::lerp(_from, _to, t);
+            Q_EMIT themeChanged();
         },
         0.0, 1.0, kTransitionMs, QEasingCurve::Linear);
 }
 
-void ThemeScope::show(AppTheme theme)
+void ThemeScope::arrive()
 {
-    _current = std::move(theme);
-    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        const QPalette palette = _current.qpalette();
-        QApplication::setPalette(palette);
-        QToolTip::setPalette(palette);
-        QToolTip::setFont(_current.text.bodySmall.font);
-        if (QApplication::font() != _current.defaultFont())
-            QApplication::setFont(_current.defaultFont());
-    }
+    _current = _to;
+    handToApplication();
     Q_EMIT themeChanged();
+}
+
+void ThemeScope::handToApplication()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    const QPalette palette = _current.qpalette();
+    QApplication::setPalette(palette);
+    QToolTip::setPalette(palette);
+    QToolTip::setFont(_current.text.bodySmall.font);
+    if (QApplication::font() != _current.defaultFont())
+        QApplication::setFont(_current.defaultFont());
 }
 
 const AppTheme &currentTheme()
@@ -69,4 +82,17 @@ const AppTheme &currentTheme()
 const AppPalette &appColors()
 {
     return ThemeScope::instance().colors();
+}
+
+void followTheme(QWidget *widget, std::function<void()> restyle)
+{
+    ThemeScope &scope = ThemeScope::instance();
+    if (restyle) {
+        restyle();
+        QObject::connect(&scope, &ThemeScope::themeReplaced, widget, [widget, restyle = std::move(restyle)] {
+            restyle();
+            widget->update();
+        });
+    }
+    QObject::connect(&scope, &ThemeScope::themeChanged, widget, qOverload<>(&QWidget::update));
 }

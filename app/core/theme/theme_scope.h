@@ -5,11 +5,16 @@
 
 #include <QObject>
 
+#include <functional>
+
+class QWidget;
+
 // The theme in force. The client has one window, so there is one scope per process: the root
-// sets the theme, widgets read current() while they paint and repaint on themeChanged().
-// setTheme() glides from the shown theme to the new one in 200 ms (linear); during the glide
-// current() is the blend, so palette colours pass through the intermediate values.
-// It also hands the theme's QPalette and font to the application, so stock widgets follow.
+// sets the theme, widgets read current() while they paint and repaint when it changes.
+// setTheme() glides from the shown theme to the new one in 200 ms (linear): each frame blends
+// only the colours (the new theme's fonts, shapes and styles are built once, by the caller), so
+// current() passes through the intermediate colours. The application's QPalette and font, for
+// stock widgets (tooltips, menus), are handed over once, when the new theme has been reached.
 class ThemeScope : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +31,16 @@ public:
     void setTheme(AppTheme theme, bool animate = true);
 
 Q_SIGNALS:
+    // A new theme is aimed at: from now on current() has its fonts and shapes (and still the
+    // colours shown so far). Emitted once per setTheme(), before its first themeChanged().
+    void themeReplaced();
     // After every change of current(), also on each frame of a transition.
     void themeChanged();
 
 private:
     ThemeScope();
-    void show(AppTheme theme);
+    void arrive();
+    void handToApplication();
 
     AppTheme _from;
     AppTheme _to;
@@ -43,10 +52,8 @@ private:
 const AppTheme &currentTheme();
 const AppPalette &appColors();
 
-// Runs `apply` now and again on every theme change while `receiver` lives.
-template <typename F>
-void followTheme(QObject *receiver, F apply)
-{
-    apply();
-    QObject::connect(&ThemeScope::instance(), &ThemeScope::themeChanged, receiver, apply);
-}
+// How a widget follows the theme, the one way for all: it repaints at every change (each frame
+// of a transition too) and reads its style in paintEvent. `restyle`, when given, runs first
+// whenever a new theme is aimed at, for what a paint cannot do: fonts and sizes of stock
+// children, fixed heights, margins. Both stop when the widget goes.
+void followTheme(QWidget *widget, std::function<void()> restyle = {});

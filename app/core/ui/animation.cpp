@@ -1,7 +1,9 @@
 #include "core/ui/animation.h"
 
+#include <QEvent>
 #include <QPointF>
 #include <QVariantAnimation>
+#include <QWidget>
 
 namespace {
 bool g_enabled = true;
@@ -14,9 +16,57 @@ void run(const Animation::Callback &callback)
         copy();
     }
 }
+
+// Whether anything `widget` paints can reach the screen.
+bool canBeSeen(const QWidget *widget)
+{
+    return widget->isVisible() && !(widget->window()->windowState() & Qt::WindowMinimized);
+}
 } // namespace
 
-Animation::Animation() = default;
+// Follows what decides whether the widget can be seen: its own showing and hiding (an ancestor
+// hidden or shown reaches it too) and its window's minimising. The widget keeps its window while
+// it animates.
+class Animation::Watcher : public QObject {
+public:
+    Watcher(Animation *owner, QWidget *widget) : _owner(owner), _widget(widget), _window(widget->window())
+    {
+        _widget->installEventFilter(this);
+        if (_window != _widget)
+            _window->installEventFilter(this);
+    }
+
+    ~Watcher() override
+    {
+        if (_widget)
+            _widget->removeEventFilter(this);
+        if (_window)
+            _window->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::WindowStateChange:
+            if (watched == _widget || watched == _window)
+                _owner->follow();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Animation *_owner;
+    QPointer<QWidget> _widget;
+    QPointer<QWidget> _window;
+};
+
+Animation::Animation(QWidget *widget) : _widget(widget) {}
 
 Animation::~Animation()
 {
@@ -41,11 +91,12 @@ void Animation::start(Callback onStep, double from, double to, int durationMs, c
     });
     QObject::connect(_animation.get(), &QVariantAnimation::finished, [this] {
         // The last frame has been scheduled; drop the driver so value() reports the idle value.
+        _watcher.reset();
         if (auto *done = _animation.release())
             done->deleteLater();
         run(_onStep);
     });
-    _animation->start();
+    begin();
 }
 
 void Animation::startLoop(Callback onStep, int periodMs)
@@ -64,11 +115,32 @@ void Animation::startLoop(Callback onStep, int periodMs)
     QObject::connect(_animation.get(), &QVariantAnimation::valueChanged, [this] {
         run(_onStep);
     });
+    begin();
+}
+
+void Animation::begin()
+{
     _animation->start();
+    if (_widget) {
+        _watcher = std::make_unique<Watcher>(this, _widget);
+        follow();
+    }
+}
+
+void Animation::follow()
+{
+    if (!_animation || !_widget)
+        return;
+    const bool visible = canBeSeen(_widget);
+    if (!visible && _animation->state() == QAbstractAnimation::Running)
+        _animation->pause();
+    else if (visible && _animation->state() == QAbstractAnimation::Paused)
+        _animation->resume();
 }
 
 void Animation::stop()
 {
+    _watcher.reset();
     if (_animation) {
         // May run inside the driver's own signal: let the event loop delete it.
         _animation->disconnect();
@@ -80,6 +152,11 @@ void Animation::stop()
 bool Animation::animating() const
 {
     return _animation != nullptr;
+}
+
+bool Animation::paused() const
+{
+    return _animation && _animation->state() == QAbstractAnimation::Paused;
 }
 
 double Animation::value(double idle) const

@@ -1,20 +1,27 @@
 #pragma once
 
 #include <QEasingCurve>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class QVariantAnimation;
+class QWidget;
 
 // The kit's one animation primitive: a number moving between two values on an eased curve,
 // paced by the display's frames. Its callback only schedules a repaint (update()); paintEvent
 // reads value(). Owned by value by the widget it animates, so it stops when the widget goes.
+//
+// Given its widget, it rests while nobody can see the result: while the widget is hidden (its
+// page is not the current one, say) or its window is minimised it pauses, and it resumes from
+// the same point when the widget can be seen again.
 class Animation {
 public:
     using Callback = std::function<void()>;
 
-    Animation();
+    // `widget`: the one whose paint reads the value (nothing: it always runs).
+    explicit Animation(QWidget *widget = nullptr);
     ~Animation();
     Animation(const Animation &) = delete;
     Animation &operator=(const Animation &) = delete;
@@ -27,7 +34,10 @@ public:
     void startLoop(Callback onStep, int periodMs);
     void stop();
 
+    // Running, paused included.
     bool animating() const;
+    // Paused while its widget cannot be seen.
+    bool paused() const;
     // The current value while running, `idle` otherwise (usually the value it was going to).
     double value(double idle) const;
 
@@ -37,7 +47,14 @@ public:
     static bool enabled();
 
 private:
+    class Watcher;
+
+    void begin();
+    void follow();
+
+    QPointer<QWidget> _widget;
     std::unique_ptr<QVariantAnimation> _animation;
+    std::unique_ptr<Watcher> _watcher;
     Callback _onStep;
 };
 

@@ -31,10 +31,7 @@ ButtonBase::ButtonBase(const QString &text, StyleFn<ButtonStyle> style, QWidget 
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, [this] {
-        updateGeometry();
-        update();
-    });
+    followTheme(this, [this] { updateGeometry(); });
 }
 
 ButtonStyle ButtonBase::buttonStyle() const

@@ -42,5 +42,5 @@ private:
     bool _labelShown = true;
     bool _hovered = false;
     bool _keyboardFocus = false;
-    Animation _hover;
+    Animation _hover{this};
 };

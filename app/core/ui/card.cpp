@@ -6,7 +6,7 @@
 
 Card::Card(QWidget *parent, StyleFn<CardStyle> style) : QWidget(parent), _style(std::move(style))
 {
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this);
 }
 
 CardStyle Card::cardStyle() const

@@ -13,7 +13,6 @@ namespace {
 // the whole figure turns once every 2222 ms.
 constexpr double kPathMs = 1333;
 constexpr double kRotationMs = 2222;
-constexpr int kLoopMs = 1333 * 2222;  // both periods fit a whole number of times
 
 double sawtooth(double ms, double period)
 {
@@ -37,7 +36,7 @@ CircularProgressIndicator::CircularProgressIndicator(QWidget *parent, StyleFn<Pr
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this, [this] { updateGeometry(); });
 }
 
 ProgressStyle CircularProgressIndicator::progressStyle() const
@@ -94,32 +93,35 @@ std::pair<double, double> CircularProgressIndicator::arcAt(double ms)
     return {std::fmod(start, 360.0), sweep};
 }
 
-void CircularProgressIndicator::paintEvent(QPaintEvent *)
+void CircularProgressIndicator::paintArc(QPainter &painter, const QRectF &box, const ProgressStyle &style,
+                                         std::optional<double> progress)
 {
-    const ProgressStyle st = progressStyle();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double d = qMin(width(), height()) - st.stroke;
-    const QRectF arcBox(width() / 2.0 - d / 2, height() / 2.0 - d / 2, d, d);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double d = qMin(box.width(), box.height()) - style.stroke;
+    const QRectF arcBox(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
     // At rest (animations off) a three-quarter arc says "busy" without motion.
-    const auto [start, sweep] = _spin.animating() ? arcAt(_spin.value(0) * kLoopMs) : std::pair{0.0, 270.0};
-    QPen pen(st.color, st.stroke);
+    const auto [start, sweep] = progress ? arcAt(*progress * kLoopMs) : std::pair{0.0, 270.0};
+    QPen pen(style.color, style.stroke);
     pen.setCapStyle(Qt::RoundCap);
-    p.setPen(pen);
+    painter.setPen(pen);
     // Qt counts from three o'clock, counter-clockwise, in 1/16 degrees.
     const int qtStart = qRound((90 - start) * 16);
     const int qtSpan = -qRound(sweep * 16);
-    p.drawArc(arcBox, qtStart, qtSpan);
+    painter.drawArc(arcBox, qtStart, qtSpan);
+    painter.restore();
+}
+
+void CircularProgressIndicator::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    paintArc(p, QRectF(rect()), progressStyle(), _spin.animating() ? std::optional(_spin.value(0)) : std::nullopt);
 }
 
 void CircularProgressIndicator::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    _spin.startLoop([this] { update(); }, kLoopMs);
-}
-
-void CircularProgressIndicator::hideEvent(QHideEvent *event)
-{
-    _spin.stop();
-    QWidget::hideEvent(event);
+    // Started once; afterwards it pauses while hidden and goes on where it was.
+    if (!_spin.animating())
+        _spin.startLoop([this] { update(); }, kLoopMs);
 }

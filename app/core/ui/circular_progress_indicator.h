@@ -5,8 +5,12 @@
 
 #include <QWidget>
 
-// Indeterminate Material spinner: an arc that grows and shrinks while it turns. Runs while
-// visible; with animations switched off it rests on a fixed arc.
+#include <optional>
+
+class QPainter;
+
+// Indeterminate Material spinner: an arc that grows and shrinks while it turns. Runs while it
+// can be seen (it pauses while hidden); with animations switched off it rests on a fixed arc.
 class CircularProgressIndicator : public QWidget {
     Q_OBJECT
 public:
@@ -23,16 +27,21 @@ public:
 
     // Start angle and sweep, in degrees clockwise from twelve o'clock, at `ms` into the motion.
     static std::pair<double, double> arcAt(double ms);
+    // One loop of the motion: both of its periods fit a whole number of times.
+    static constexpr int kLoopMs = 1333 * 2222;
+    // The spinner drawn centred in `box` at `progress` (0..1) of a loop; at rest without one.
+    // For a widget that draws a spinner among its own things.
+    static void paintArc(QPainter &painter, const QRectF &box, const ProgressStyle &style,
+                         std::optional<double> progress);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     StyleFn<ProgressStyle> _style;
     std::optional<int> _size;
     std::optional<double> _stroke;
     std::optional<QColor> _color;
-    Animation _spin;
+    Animation _spin{this};
 };

@@ -9,10 +9,7 @@
 Divider::Divider(QWidget *parent, StyleFn<DividerStyle> style) : QWidget(parent), _style(std::move(style))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    followTheme(this, [this] {
-        setFixedHeight(qMax(1, int(std::ceil(dividerStyle().thickness))));
-        update();
-    });
+    followTheme(this, [this] { setFixedHeight(qMax(1, int(std::ceil(dividerStyle().thickness)))); });
 }
 
 Divider *Divider::indented(int indent, QWidget *parent)

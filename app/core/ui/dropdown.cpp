@@ -222,10 +222,7 @@ DropdownBase::DropdownBase(QWidget *parent) : QWidget(parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _state = new StateLayer(this);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, [this] {
-        updateGeometry();
-        update();
-    });
+    followTheme(this, [this] { updateGeometry(); });
 }
 
 QString DropdownBase::currentLabel() const

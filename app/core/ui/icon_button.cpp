@@ -14,10 +14,7 @@ IconButton::IconButton(Icon icon, const QString &tooltip, QWidget *parent, Style
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, [this] {
-        updateGeometry();
-        update();
-    });
+    followTheme(this, [this] { updateGeometry(); });
 }
 
 void IconButton::setIcon(Icon icon)

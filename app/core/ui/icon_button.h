@@ -38,5 +38,5 @@ private:
     StyleFn<IconButtonStyle> _style;
     bool _hovered = false;
     bool _keyboardFocus = false;
-    Animation _hover;
+    Animation _hover{this};
 };

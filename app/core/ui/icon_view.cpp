@@ -9,7 +9,7 @@ IconView::IconView(Icon icon, int size, QWidget *parent, ColorFn color)
 {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this);
 }
 
 void IconView::setIcon(Icon icon)

@@ -5,13 +5,14 @@
 Label::Label(const QString &text, LabelStyle style, QWidget *parent) : QLabel(text, parent), _style(std::move(style))
 {
     setTextFormat(Qt::PlainText);
-    followTheme(this, [this] { applyTheme(); });
+    followTheme(this, [this] { restyle(); });
 }
 
 void Label::setLabelStyle(LabelStyle style)
 {
     _style = std::move(style);
-    applyTheme();
+    restyle();
+    update();
 }
 
 TextStyle Label::resolvedStyle() const
@@ -27,17 +28,33 @@ TextStyle Label::resolvedStyle() const
     return s;
 }
 
-void Label::applyTheme()
+void Label::restyle()
 {
-    const TextStyle s = resolvedStyle();
-    if (font() != s.font)
-        setFont(s.font);
+    // The font decides the size: set it before the layout asks.
+    const QFont font = resolvedStyle().font;
+    if (this->font() != font)
+        setFont(font);
+}
+
+void Label::paintEvent(QPaintEvent *event)
+{
+    const QColor color = resolvedStyle().color;
     QPalette p = palette();
-    if (p.color(QPalette::WindowText) != s.color) {
-        p.setColor(QPalette::WindowText, s.color);
-        p.setColor(QPalette::Text, s.color);
-        setPalette(p);
+    if (p.color(QPalette::WindowText) != color || p.color(QPalette::Text) != color) {
+        p.setColor(QPalette::WindowText, color);
+        p.setColor(QPalette::Text, color);
+        setPaletteWhilePainting(this, p);
     }
+    QLabel::paintEvent(event);
+}
+
+void setPaletteWhilePainting(QWidget *widget, const QPalette &palette)
+{
+    // A palette change repaints the widget; it is being painted already, with this palette.
+    const bool updatesWereDisabled = widget->testAttribute(Qt::WA_UpdatesDisabled);
+    widget->setAttribute(Qt::WA_UpdatesDisabled, true);
+    widget->setPalette(palette);
+    widget->setAttribute(Qt::WA_UpdatesDisabled, updatesWereDisabled);
 }
 
 LabelStyle LabelStyle::secondary(TextRole role)

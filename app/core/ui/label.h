@@ -18,7 +18,8 @@ struct LabelStyle {
     static LabelStyle secondary(TextRole role = TextRole::bodyMedium);
 };
 
-// Text in a role of the theme's type scale that follows theme changes.
+// Text in a role of the theme's type scale that follows theme changes. Its colour is read in
+// paintEvent like every kit widget's; QLabel itself paints the text (selection, wrapping).
 class Label : public QLabel {
     Q_OBJECT
 public:
@@ -29,8 +30,16 @@ public:
     // What the label paints with in the theme in force.
     TextStyle resolvedStyle() const;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
-    void applyTheme();
+    void restyle();
 
     LabelStyle _style;
 };
+
+// For kit widgets built on a stock widget that paints from its QPalette (QLabel, QLineEdit):
+// hands it `palette` from inside its paintEvent, just before the stock painting, without the
+// second repaint a palette change asks for.
+void setPaletteWhilePainting(QWidget *widget, const QPalette &palette);

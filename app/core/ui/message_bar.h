@@ -4,29 +4,36 @@
 
 #include <QWidget>
 
-class Label;
-
 // One transient message (the Material snackbar look): text on the inverse surface colour.
-// Shown and removed by a MessageBarHost.
+// Shown and removed by a MessageBarHost. It paints itself whole, box and text, so the host can
+// slide it by asking for a repaint: while it slides, the box is drawn `slide` pixels below the
+// widget's top (the host makes the widget tall enough for the way).
 class MessageBar : public QWidget {
     Q_OBJECT
 public:
     explicit MessageBar(const QString &text, QWidget *parent = nullptr, StyleFn<MessageBarStyle> style = {});
 
-    QString text() const;
+    QString text() const { return _text; }
     MessageBarStyle barStyle() const;
 
     bool hasHeightForWidth() const override { return true; }
+    // The height of the box at `width` (the widget is taller while it slides).
     int heightForWidth(int width) const override;
     // Width the bar would like on a surface `available` wide.
     int preferredWidth(int available) const;
+
+    // How far below its resting place the box is drawn.
+    void setSlide(int pixels);
+    int slide() const { return _slide; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void applyTheme();
+    // The text's rectangle inside a box of `width` x `height` at the top left.
+    QRect textRect(int width, int height) const;
 
     StyleFn<MessageBarStyle> _style;
-    Label *_label = nullptr;
+    QString _text;
+    int _slide = 0;
 };

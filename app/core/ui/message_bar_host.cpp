@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QWidget>
 
-MessageBarHost::MessageBarHost(QWidget *surface) : QObject(surface), _surface(surface)
+MessageBarHost::MessageBarHost(QWidget *surface) : QObject(surface), _surface(surface), _slide(surface)
 {
     setObjectName(QStringLiteral("messageBarHost"));
     _timer.setSingleShot(true);
@@ -76,13 +76,15 @@ void MessageBarHost::hideCurrent()
     const MessageBarStyle st = _bar->barStyle();
     _slide.start(
         [this] {
-            place();
-            if (!_slide.animating()) {
-                removeBar();
-                showNext();
+            if (_slide.animating()) {
+                step();
+                return;
             }
+            removeBar();
+            showNext();
         },
         _slide.value(1.0), 0.0, st.transitionMs, easing::standard());
+    place();
 }
 
 void MessageBarHost::removeBar()
@@ -104,7 +106,14 @@ void MessageBarHost::showNext()
     _bar->show();
     _bar->raise();
     const MessageBarStyle st = _bar->barStyle();
-    _slide.start([this] { place(); }, 0.0, 1.0, st.transitionMs, easing::standard());
+    _slide.start(
+        [this] {
+            if (_slide.animating())
+                step();
+            else
+                place();
+        },
+        0.0, 1.0, st.transitionMs, easing::standard());
     place();
     _timer.start(st.durationMs);
     Q_EMIT barShown(text);
@@ -118,11 +127,19 @@ void MessageBarHost::place()
     const int available = qMax(0, _surface->width() - 2 * st.margin);
     const int width = _bar->preferredWidth(available);
     const int height = _bar->heightForWidth(width);
-    const double shown = _slide.value(_leaving ? 0.0 : 1.0);
     const int restY = _surface->height() - st.margin - height;
-    const int hiddenY = _surface->height();
-    const int y = qRound(hiddenY + (restY - hiddenY) * shown);
-    _bar->setGeometry((_surface->width() - width) / 2, y, width, height);
+    _travel = _surface->height() - restY;
+    const bool sliding = _slide.animating();
+    _bar->setGeometry((_surface->width() - width) / 2, restY, width, sliding ? _travel : height);
+    step();
+}
+
+void MessageBarHost::step()
+{
+    if (!_bar)
+        return;
+    const double shown = _slide.value(_leaving ? 0.0 : 1.0);
+    _bar->setSlide(qRound(_travel * (1.0 - shown)));
 }
 
 bool MessageBarHost::eventFilter(QObject *watched, QEvent *event)

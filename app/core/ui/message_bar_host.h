@@ -45,7 +45,10 @@ protected:
 private:
     explicit MessageBarHost(QWidget *surface);
     void showNext();
+    // Puts the bar where it rests, or, while it slides, over the whole way down to the
+    // surface's bottom edge; the frames only move the drawing inside it.
     void place();
+    void step();
     void removeBar();
 
     QWidget *_surface;
@@ -54,4 +57,5 @@ private:
     QStringList _queue;
     QTimer _timer;
     Animation _slide;
+    int _travel = 0;  // from the resting place to just below the surface
 };

@@ -4,7 +4,6 @@
 #include "core/ui/scroll_area.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -132,10 +131,8 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content)
     _scroll = new ScrollArea(_panel);
     _scroll->setContent(content);
     layout->addWidget(_scroll);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, [this] {
-        update();
-        _panel->update();
-    });
+    followTheme(this);
+    followTheme(_panel);
 }
 
 ModalOverlay::~ModalOverlay()
@@ -171,17 +168,47 @@ void ModalOverlay::present()
     show();
     raise();
     relayout();
-    focusFirst();
-    const bool fade = fadesPanel();
-    if (fade && Animation::enabled())
-        _panel->setGraphicsEffect(new QGraphicsOpacityEffect(_panel));
+    // The overlay holds the keyboard (Escape) until the content can take it.
+    setFocus(Qt::PopupFocusReason);
+    beginMove();
     _transition.start(
-        [this, fade] {
-            relayout();
-            if (fade && !_transition.animating())
-                _panel->setGraphicsEffect(nullptr);
+        [this] {
+            if (_transition.animating())
+                update();
+            else
+                settle();
         },
         0.0, 1.0, transitionMs(), easing::standard());
+}
+
+void ModalOverlay::beginMove()
+{
+    if (!Animation::enabled() || transitionMs() <= 0 || !_panel->isVisible())
+        return;
+    // Without the window background: outside its rounded corners the panel stays see-through.
+    const double ratio = devicePixelRatioF();
+    QPixmap picture(_panel->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    _panel->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    _picture = picture;
+    _panel->hide();
+}
+
+void ModalOverlay::settle()
+{
+    _picture = QPixmap();
+    if (_closed) {
+        hide();
+        deleteLater();
+        return;
+    }
+    if (!_panel->isVisible()) {
+        _panel->show();
+        relayout();
+    }
+    focusFirst();
+    update();
 }
 
 void ModalOverlay::focusFirst()
@@ -225,16 +252,13 @@ void ModalOverlay::finish(std::any value)
         focused->clearFocus();
     Q_EMIT closed();
 
-    const bool fade = fadesPanel();
-    if (fade && Animation::enabled() && !_panel->graphicsEffect())
-        _panel->setGraphicsEffect(new QGraphicsOpacityEffect(_panel));
+    beginMove();
     _transition.start(
         [this] {
-            relayout();
-            if (!_transition.animating()) {
-                hide();
-                deleteLater();
-            }
+            if (_transition.animating())
+                update();
+            else
+                settle();
         },
         _transition.value(1.0), 0.0, transitionMs(), easing::standard());
 }
@@ -257,21 +281,23 @@ void ModalOverlay::relayout()
 {
     if (geometry() != _window->rect())
         setGeometry(_window->rect());
-    const double progress = _transition.value(_closed ? 0.0 : 1.0);
-    QRect panel = animatedGeometry(restGeometry(rect()), progress);
-    panel.translate(0, _drag);
-    _panel->setGeometry(panel);
-    if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(_panel->graphicsEffect()))
-        effect->setOpacity(progress);
+    _panel->setGeometry(animatedGeometry(restGeometry(rect()), 1.0).translated(0, _drag));
     update();
 }
 
 void ModalOverlay::paintEvent(QPaintEvent *)
 {
+    const double progress = _transition.value(_closed ? 0.0 : 1.0);
     QColor scrim = scrimColor();
-    scrim.setAlphaF(scrim.alphaF() * _transition.value(_closed ? 0.0 : 1.0));
+    scrim.setAlphaF(scrim.alphaF() * progress);
     QPainter p(this);
     p.fillRect(rect(), scrim);
+    if (_picture.isNull())
+        return;
+    const QRect at = animatedGeometry(restGeometry(rect()), progress).translated(0, _drag);
+    if (fadesPanel())
+        p.setOpacity(progress);
+    p.drawPixmap(at.topLeft(), _picture);
 }
 
 void ModalOverlay::mousePressEvent(QMouseEvent *event)
@@ -279,6 +305,14 @@ void ModalOverlay::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (_dismissible && !_panel->geometry().contains(event->position().toPoint()))
         dismiss();
+}
+
+bool ModalOverlay::focusNextPrevChild(bool next)
+{
+    // Tab waits while the panel is on its way: the focus must not leave for the page behind.
+    if (!_panel->isVisible())
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void ModalOverlay::keyPressEvent(QKeyEvent *event)

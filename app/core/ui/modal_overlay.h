@@ -2,6 +2,7 @@
 
 #include "core/ui/animation.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,6 +33,10 @@ private:
 // context widget, a rounded surface panel holding the content (scrolling when too tall), a
 // focus trap (Tab cycles inside the panel, the focus returns where it was afterwards), and one
 // result. It deletes itself after closing.
+//
+// While it comes and goes, the panel's widgets stay put and hidden: the overlay paints a picture
+// of the panel, taken once, where the transition has it (and faded, for dialogs), so a frame is
+// one repaint and nothing is laid out. The content gets the focus when the panel has arrived.
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -79,11 +84,13 @@ protected:
     // An extra downward shift of the panel (a drag in progress).
     void setDragOffset(int offset);
     int dragOffset() const { return _drag; }
+    // Puts the panel where it rests (its picture moves while it comes and goes).
     void relayout();
 
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -92,6 +99,10 @@ private:
     friend class ModalResult;
     void finish(std::any value);
     void focusFirst();
+    // Swaps the panel for its picture, for a transition.
+    void beginMove();
+    // The transition has ended: the panel itself again, or the overlay goes.
+    void settle();
 
     QWidget *_window = nullptr;
     Panel *_panel = nullptr;
@@ -102,6 +113,7 @@ private:
     bool _closed = false;
     std::any _result;
     int _drag = 0;
-    Animation _transition;
+    Animation _transition{this};
+    QPixmap _picture;  // of the panel, while it moves
     std::vector<std::pair<ModalResult *, std::coroutine_handle<>>> _waiters;
 };

@@ -106,7 +106,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area, QWidget *parent, StyleFn
         if (_mode == Mode::pulling)
             relax();
     });
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, _indicator, qOverload<>(&QWidget::update));
+    followTheme(_indicator);
     placeIndicator();
 }
 

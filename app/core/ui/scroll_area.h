@@ -11,7 +11,4 @@ public:
 
     // Takes ownership of `content`, keeping it transparent (QScrollArea would fill it).
     void setContent(QWidget *content);
-
-private:
-    void applyTheme();
 };

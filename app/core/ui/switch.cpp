@@ -69,10 +69,7 @@ Switch::Switch(QWidget *parent, StyleFn<SwitchStyle> style) : QWidget(parent), _
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _state = new StateLayer(this);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, [this] {
-        updateGeometry();
-        update();
-    });
+    followTheme(this, [this] { updateGeometry(); });
 }
 
 void Switch::setValue(bool on, bool animate)

@@ -47,6 +47,24 @@ QStyle *fieldEditStyle()
 
 } // namespace
 
+// The line edit takes its colours from the field's style when it paints.
+class TextField::Edit : public QLineEdit {
+public:
+    Edit(TextField *field, QWidget *parent) : QLineEdit(parent), _field(field) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const QPalette wanted = _field->editPalette();
+        if (palette() != wanted)
+            setPaletteWhilePainting(this, wanted);
+        QLineEdit::paintEvent(event);
+    }
+
+private:
+    TextField *_field;
+};
+
 // The painted box: fill, outline, leading icon; the line edit and trailing button sit inside.
 class TextField::Box : public QWidget {
 public:
@@ -126,7 +144,7 @@ TextField::TextField(QWidget *parent, StyleFn<TextFieldStyle> style) : QWidget(p
     layout->setSpacing(0);
 
     _box = new Box(this);
-    _edit = new QLineEdit(_box);
+    _edit = new Edit(this, _box);
     _edit->setStyle(fieldEditStyle());
     _edit->setFrame(false);
     _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -143,7 +161,7 @@ TextField::TextField(QWidget *parent, StyleFn<TextFieldStyle> style) : QWidget(p
 
     connect(_edit, &QLineEdit::textChanged, this, &TextField::textChanged);
     connect(_edit, &QLineEdit::returnPressed, this, &TextField::onReturn);
-    followTheme(this, [this] { applyTheme(); });
+    followTheme(this, [this] { restyle(); });
 }
 
 TextField::~TextField() = default;
@@ -252,7 +270,10 @@ TextFieldStyle TextField::fieldStyle() const
 void TextField::setStyleFn(StyleFn<TextFieldStyle> style)
 {
     _style = std::move(style);
-    applyTheme();
+    restyle();
+    update();
+    _box->update();
+    _edit->update();
 }
 
 bool TextField::isFocusedForEditing() const
@@ -294,11 +315,19 @@ int TextField::boxHeight() const
     return 2 * st.padding + line;
 }
 
-void TextField::applyTheme()
+void TextField::restyle()
 {
     const TextFieldStyle st = fieldStyle();
     if (_edit->font() != st.text.font)
         _edit->setFont(st.text.font);
+    _errorLabel->setContentsMargins(st.padding, st.errorGap, st.padding, 0);
+    _box->setFixedHeight(boxHeight());
+    _box->layoutChildren();
+}
+
+QPalette TextField::editPalette() const
+{
+    const TextFieldStyle st = fieldStyle();
     QPalette p = _edit->palette();
     p.setColor(QPalette::Base, Qt::transparent);
     p.setColor(QPalette::Text, st.text.color);
@@ -308,11 +337,7 @@ void TextField::applyTheme()
     QColor disabled = st.text.color;
     disabled.setAlphaF(disabled.alphaF() * 0.38);
     p.setColor(QPalette::Disabled, QPalette::Text, disabled);
-    _edit->setPalette(p);
-    _errorLabel->setContentsMargins(st.padding, st.errorGap, st.padding, 0);
-    _box->setFixedHeight(boxHeight());
-    _box->layoutChildren();
-    _box->update();
+    return p;
 }
 
 void TextField::onReturn()

@@ -84,9 +84,12 @@ protected:
 
 private:
     class Box;
+    class Edit;
     friend class Box;
+    friend class Edit;
 
-    void applyTheme();
+    void restyle();
+    QPalette editPalette() const;
     void onReturn();
     void stateChanged();
     void updateInputHints();
@@ -107,5 +110,5 @@ private:
     std::optional<QString> _error;
     bool _hovered = false;
     BorderSide _fromBorder;
-    Animation _borderAnimation;
+    Animation _borderAnimation{this};
 };

@@ -22,7 +22,7 @@ TopBar::TopBar(const QString &title, QWidget *parent, StyleFn<TopBarStyle> style
     _title->setTextInteractionFlags(Qt::NoTextInteraction);
     _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _layout->addWidget(_title, 1);
-    followTheme(this, [this] { applyTheme(); });
+    followTheme(this, [this] { restyle(); });
 }
 
 void TopBar::setTitle(const QString &title)
@@ -62,7 +62,7 @@ IconButton *TopBar::setBackAction(const QString &tooltip, std::function<void()> 
         _layout->insertWidget(0, _back);
         _layout->insertSpacing(1, kButtonGap);
     }
-    applyTheme();
+    restyle();
     return _back;
 }
 
@@ -81,15 +81,13 @@ void TopBar::addActionWidget(QWidget *widget)
     widget->show();
 }
 
-void TopBar::applyTheme()
+void TopBar::restyle()
 {
     const TopBarStyle st = topBarStyle();
     const int start = _back ? st.paddingX + 4 : st.titleInset;
     _layout->setContentsMargins(start, 0, st.paddingX + 4, 0);
-    _title->setLabelStyle(LabelStyle{TextRole::titleLarge, [this](const AppTheme &) { return topBarStyle().foreground; }});
     _title->setFont(st.title.font);
     setFixedHeight(st.height);
-    update();
 }
 
 QSize TopBar::sizeHint() const

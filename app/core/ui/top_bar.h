@@ -34,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void applyTheme();
+    void restyle();
     IconButton *makeButton(Icon icon, const QString &tooltip, std::function<void()> onPressed);
 
     StyleFn<TopBarStyle> _style;

@@ -3,15 +3,13 @@
 #include "core/platform/plugins.h"
 #include "support/fake_platform.h"
 #include "support/fake_stores.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 #include "support/test_printers.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
-
-using test_support::wait;
 
 namespace {
 
@@ -61,7 +59,7 @@ private:
 
     static DevicePayload collect(std::shared_ptr<SecureStore> store)
     {
-        return wait(std::make_shared<DeviceInfoService>(std::move(store))->collect());
+        return awaitTask(std::make_shared<DeviceInfoService>(std::move(store))->collect()).get();
     }
 
 private Q_SLOTS:
@@ -116,7 +114,7 @@ private Q_SLOTS:
         QCOMPARE(store->log, QStringList{QStringLiteral("read device_id")});
 
         DeviceInfoService service(store);
-        QCOMPARE(wait(service._deviceId()), QString());  // returned unchanged
+        QCOMPARE(awaitTask(service._deviceId()).get(), QString());  // returned unchanged
     }
 
     void aRefusingStoreBlanksOnlyTheIdentifier()
@@ -138,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(!store->values.contains(QStringLiteral("device_id")));
 
         DeviceInfoService service(store);
-        QVERIFY_THROWS_EXCEPTION(SecureStoreError, wait(service._deviceId()));
+        QVERIFY_THROWS_EXCEPTION(SecureStoreError, awaitTask(service._deviceId()).get());
     }
 
     void failingSourcesFallBackOnTheirOwn_data()

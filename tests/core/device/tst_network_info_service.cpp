@@ -1,11 +1,10 @@
 #include "core/device/network_info_service.h"
 
 #include "support/scripted_http_server.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 
 #include <QtTest>
 
-using test_support::wait;
 using Response = ScriptedHttpServer::Response;
 
 Q_DECLARE_METATYPE(ScriptedHttpServer::Response)
@@ -34,7 +33,7 @@ private:
 
     QString fetch(const QString &jsonUrl, const QString &textUrl, std::chrono::milliseconds timeout = ampleTimeout)
     {
-        return wait(std::make_shared<NetworkInfoService>(jsonUrl, textUrl, timeout)->fetchPublicIp());
+        return awaitTask(std::make_shared<NetworkInfoService>(jsonUrl, textUrl, timeout)->fetchPublicIp()).get();
     }
 
     QString fetchFromServer(std::chrono::milliseconds timeout = ampleTimeout)

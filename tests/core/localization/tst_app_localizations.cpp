@@ -2,12 +2,11 @@
 
 #include "core/platform/asset_bundle.h"
 #include "core/utils/json.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 
 #include <QFile>
 #include <QtTest>
 
-using test_support::wait;
 using Languages = QList<QPair<QString, QString>>;
 
 namespace {
@@ -41,7 +40,7 @@ Languages builtIn()
 std::shared_ptr<const AppLocalizations> catalogueWith(const QByteArray &file)
 {
     overrideAssets({{languageAsset(QStringLiteral("de")), file}});
-    return wait(AppLocalizations::loadFor(QLocale(QStringLiteral("de"))));
+    return awaitTask(AppLocalizations::loadFor(QLocale(QStringLiteral("de")))).get();
 }
 
 } // namespace
@@ -57,7 +56,7 @@ private Q_SLOTS:
     void init()
     {
         assets::setOverride({});
-        wait(AppLocalizations::loadSupportedLanguages());
+        awaitTask(AppLocalizations::loadSupportedLanguages()).get();
     }
 
     void cleanup() { assets::setOverride({}); }
@@ -97,7 +96,7 @@ private Q_SLOTS:
         QFETCH(Languages, expected);
         AppLocalizations::setSupportedLanguages({{QStringLiteral("xx"), QStringLiteral("stale")}});
         overrideAssets({{listAsset, file}});
-        wait(AppLocalizations::loadSupportedLanguages());
+        awaitTask(AppLocalizations::loadSupportedLanguages()).get();
         QCOMPARE(AppLocalizations::supportedLanguages(), expected);
         QCOMPARE(AppLocalizations::supportedLocales().size(), expected.size());
     }
@@ -155,7 +154,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, code);
         AppLocalizations catalogue{QLocale(code)};
-        QVERIFY(wait(catalogue.load()));
+        QVERIFY(awaitTask(catalogue.load()).get());
         const QString title = catalogue.t(QStringLiteral("auth.loginTitle"));
         QVERIFY(!title.isEmpty());
         QVERIFY(title != QStringLiteral("auth.loginTitle"));
@@ -165,8 +164,8 @@ private Q_SLOTS:
 
     void theTwoLanguagesDiffer()
     {
-        const auto hu = wait(AppLocalizations::loadFor(QLocale(QStringLiteral("hu-HU"))));
-        const auto en = wait(AppLocalizations::loadFor(QLocale(QStringLiteral("en-GB"))));
+        const auto hu = awaitTask(AppLocalizations::loadFor(QLocale(QStringLiteral("hu-HU")))).get();
+        const auto en = awaitTask(AppLocalizations::loadFor(QLocale(QStringLiteral("en-GB")))).get();
         QVERIFY(hu->t(QStringLiteral("common.cancel")) != en->t(QStringLiteral("common.cancel")));
     }
 
@@ -183,7 +182,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QByteArray>, file);
         overrideAssets({{languageAsset(QStringLiteral("hu")), file}});
         AppLocalizations catalogue{QLocale(QStringLiteral("hu"))};
-        QCOMPARE(wait(catalogue.load()), false);
+        QCOMPARE(awaitTask(catalogue.load()).get(), false);
         QCOMPARE(catalogue.t(QStringLiteral("auth.loginTitle")), QStringLiteral("auth.loginTitle"));
         QCOMPARE(catalogue.format(QStringLiteral("sessions.minutesAgo"), {{QStringLiteral("count"), 5}}),
                  QStringLiteral("sessions.minutesAgo"));
@@ -194,7 +193,7 @@ private Q_SLOTS:
     void aLocaleWithoutLanguageLoadsNothing()
     {
         AppLocalizations catalogue{QLocale::c()};
-        QCOMPARE(wait(catalogue.load()), false);
+        QCOMPARE(awaitTask(catalogue.load()).get(), false);
         QCOMPARE(catalogue.t(QStringLiteral("app.title")), QStringLiteral("app.title"));
     }
 
@@ -205,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(languageCodeOf(AppLocalizations::supportedLocales().value(0)), QStringLiteral("fil"));
         overrideAssets({{languageAsset(QStringLiteral("fil")), QByteArray(R"({"app.title":"Pamagat"})")}});
         AppLocalizations catalogue{QLocale(QStringLiteral("fil"))};
-        QVERIFY(wait(catalogue.load()));
+        QVERIFY(awaitTask(catalogue.load()).get());
         QCOMPARE(catalogue.t(QStringLiteral("app.title")), QStringLiteral("Pamagat"));
     }
 
@@ -253,7 +252,7 @@ private Q_SLOTS:
 
     void formatsTheShippedTexts()
     {
-        const auto hu = wait(AppLocalizations::loadFor(QLocale(QStringLiteral("hu"))));
+        const auto hu = awaitTask(AppLocalizations::loadFor(QLocale(QStringLiteral("hu")))).get();
         const QString text = hu->format(QStringLiteral("sessions.minutesAgo"), {{QStringLiteral("count"), 5}});
         QVERIFY2(text.contains(QLatin1Char('5')) && !text.contains(QLatin1Char('{')), qPrintable(text));
         const QString greeting = hu->format(QStringLiteral("home.greeting"), {{QStringLiteral("name"), QStringLiteral("Anna")}});

@@ -6,13 +6,11 @@
 #include "core/theme/theme_mode_controller.h"
 #include "support/fake_stores.h"
 #include "support/gated_store.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 #include "support/test_printers.h"
 
 #include <QSignalSpy>
 #include <QtTest>
-
-using test_support::wait;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -131,7 +129,7 @@ private Q_SLOTS:
         QSignalSpy changed(controller.get(), &LocaleController::changed);
         store->log.clear();
 
-        wait(controller->setLocale(locale.isEmpty() ? std::nullopt : std::optional(QLocale(locale))));
+        awaitTask(controller->setLocale(locale.isEmpty() ? std::nullopt : std::optional(QLocale(locale)))).get();
 
         QCOMPARE(changed.size(), 1);
         QCOMPARE(chosenCode(*controller), stored);
@@ -157,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(!gated->values.contains(QStringLiteral("locale_code")));
 
         gated->release();
-        wait(std::move(setting));
+        awaitTask(std::move(setting)).get();
         QCOMPARE(gated->values.value(QStringLiteral("locale_code")), QStringLiteral("en"));
     }
 
@@ -172,7 +170,7 @@ private Q_SLOTS:
         QCOMPARE(chosenCode(*controller), QStringLiteral("en"));
 
         gated->release();  // the stale "hu" arrives after the choice
-        wait(std::move(setting));
+        awaitTask(std::move(setting)).get();
         QTRY_VERIFY(gated->log.contains(QStringLiteral("read locale_code")));
         QCOMPARE(gated->waiting(), 0);
         QCOMPARE(chosenCode(*controller), QStringLiteral("en"));
@@ -183,9 +181,9 @@ private Q_SLOTS:
     {
         const auto controller = controllerOver(std::make_shared<RefusingStore>());
         try {
-            wait(controller->setLocale(QLocale(QStringLiteral("en"))));
+            awaitTask(controller->setLocale(QLocale(QStringLiteral("en")))).get();
             QCOMPARE(chosenCode(*controller), QStringLiteral("en"));
-            wait(controller->setLocale(std::nullopt));
+            awaitTask(controller->setLocale(std::nullopt)).get();
             QCOMPARE(chosenCode(*controller), std::nullopt);
         } catch (const std::exception &e) {
             QFAIL(e.what());
@@ -194,7 +192,7 @@ private Q_SLOTS:
 
     void theChoiceSurvivesARestart()
     {
-        wait(controllerOver(store)->setLocale(QLocale(QStringLiteral("en"))));
+        awaitTask(controllerOver(store)->setLocale(QLocale(QStringLiteral("en")))).get();
         const auto next = controllerOver(store);
         QCOMPARE(chosenCode(*next), QStringLiteral("en"));
     }

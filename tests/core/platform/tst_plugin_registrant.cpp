@@ -6,7 +6,7 @@
 #include "core/platform/file_selector_image_picker.h"
 #include "core/platform/plugin_registrant.h"
 #include "core/platform/plugins.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -103,7 +103,7 @@ private Q_SLOTS:
         QVERIFY(plugins::applicationFolders());
         // The picker is there; choosing a picture fails when it is asked for, not at start.
         const auto picker = plugins::imagePicker();
-        QVERIFY_THROWS_EXCEPTION(PluginUnavailable, test_support::wait(picker->pickImage(ImageSource::gallery, 400, 400, 70)));
+        QVERIFY_THROWS_EXCEPTION(PluginUnavailable, awaitTask(picker->pickImage(ImageSource::gallery, 400, 400, 70)).get());
     }
 
     void theImagePickerAsksTheOpenPanelForImages_data()
@@ -121,7 +121,7 @@ private Q_SLOTS:
         plugins::registerFileSelectorPlatform(panel);
         plugins::installSharedPlugins();
 
-        const auto result = test_support::wait(plugins::imagePicker()->pickImage(ImageSource::gallery, 400, 400, 70));
+        const auto result = awaitTask(plugins::imagePicker()->pickImage(ImageSource::gallery, 400, 400, 70)).get();
         QCOMPARE(result, chosen);
         QCOMPARE(panel->calls, 1);
         QVERIFY(panel->mimeTypes.contains(QStringLiteral("image/png")));

@@ -14,6 +14,7 @@
 #include "features/home/presentation/home_screen.h"
 #include "support/gated_store.h"
 #include "support/screen_harness.h"
+#include "support/stepped_animations.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -336,25 +337,35 @@ void TestAppRouter::splashAnimation()
     QVERIFY(SplashScreen::fadeAt(0.5) > 0.5);
     QVERIFY(SplashScreen::slideAt(0.5) < 0.12 * 0.2);
 
-    Animation::setEnabled(true);
+    SteppedAnimations clock;
     SplashScreen splash;
     splash.resize(800, 600);
     QCOMPARE(splash.opacity(), 0.0);
     splash.show();
-    // One half cycle of the pulse: it rises from 97 % to 103 % while the group fades in and rises.
-    double low = 2, high = 0;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 1700) {
-        low = qMin(low, splash.logoScale());
-        high = qMax(high, splash.logoScale());
-        QTest::qWait(10);
-    }
+    // One painted widget: nothing inside is moved, and no graphics effect re-renders a subtree.
+    QVERIFY(splash.findChildren<QWidget *>().isEmpty());
+    QVERIFY(!splash.graphicsEffect());
+
+    // Half-way through the intro; the pulse (a 3.2 s loop: up in 1.6 s, down in 1.6 s) is rising.
+    clock.step(350);
+    QCOMPARE(splash.opacity(), SplashScreen::fadeAt(0.5));
+    QCOMPARE(splash.offsetFraction(), SplashScreen::slideAt(0.5));
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(350.0 / SplashScreen::kPulseMs));
+
+    clock.step(1250);  // 1.6 s: the intro has ended, the logo is at its largest
     QCOMPARE(splash.opacity(), 1.0);
     QCOMPARE(splash.offsetFraction(), 0.0);
-    QVERIFY2(low >= 0.97 - 1e-9 && high <= 1.03 + 1e-9, qPrintable(QStringLiteral("%1..%2").arg(low).arg(high)));
-    QVERIFY2(high - low > 0.04, qPrintable(QStringLiteral("the logo pulses: %1..%2").arg(low).arg(high)));
-    Animation::setEnabled(false);
+    QCOMPARE(splash.logoScale(), 1.03);
+    clock.step(800);  // on its way down again
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.5));
+
+    // Hidden, it rests; shown again, it goes on from there.
+    splash.hide();
+    clock.step(700);
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.5));
+    splash.show();
+    clock.step(400);
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.25));
 }
 
 void TestAppRouter::unknownPathWhileSignedInShowsNotFound()

@@ -2,14 +2,12 @@
 
 #include "support/fake_stores.h"
 #include "support/gated_store.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 #include "support/test_printers.h"
 
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
-
-using test_support::wait;
 
 namespace {
 
@@ -96,13 +94,13 @@ private Q_SLOTS:
         QFETCH(QString, value);
         const TextEntry &entry = entryFor(key);
 
-        wait((storage.get()->*entry.save)(value));
+        awaitTask((storage.get()->*entry.save)(value)).get();
         QCOMPARE(store->log, QStringList{QStringLiteral("write ") + key});
         QVERIFY(store->values.contains(key));
         QCOMPARE(store->values.value(key), value);
         QCOMPARE(store->values.size(), 1);
 
-        const std::optional<QString> read = wait((storage.get()->*entry.read)());
+        const std::optional<QString> read = awaitTask((storage.get()->*entry.read)()).get();
         QVERIFY(read.has_value());
         QCOMPARE(*read, value);
     }
@@ -118,17 +116,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         const TextEntry &entry = entryFor(key);
-        QCOMPARE(wait((storage.get()->*entry.read)()), std::nullopt);
-        QCOMPARE(wait(storage->readUser()), std::nullopt);
+        QCOMPARE(awaitTask((storage.get()->*entry.read)()).get(), std::nullopt);
+        QCOMPARE(awaitTask(storage->readUser()).get(), std::nullopt);
     }
 
     void keepsNoCopyOfAValue()
     {
-        wait(storage->saveAccessToken(QStringLiteral("first")));
+        awaitTask(storage->saveAccessToken(QStringLiteral("first"))).get();
         store->values.insert(QStringLiteral("access_token"), QStringLiteral("changed elsewhere"));
-        QCOMPARE(wait(storage->readAccessToken()), QStringLiteral("changed elsewhere"));
+        QCOMPARE(awaitTask(storage->readAccessToken()).get(), QStringLiteral("changed elsewhere"));
         store->values.remove(QStringLiteral("access_token"));
-        QCOMPARE(wait(storage->readAccessToken()), std::nullopt);
+        QCOMPARE(awaitTask(storage->readAccessToken()).get(), std::nullopt);
     }
 
     void writesTheUserAsCompactJsonInMemberOrder()
@@ -140,13 +138,13 @@ private Q_SLOTS:
         user["avatarUrl"] = nullptr;
         user["two_factor_enabled"] = true;
         user["created_at"] = "2024-03-05T14:07:00.000";
-        wait(storage->saveUser(user));
+        awaitTask(storage->saveUser(user)).get();
 
         QCOMPARE(store->log, QStringList{QStringLiteral("write auth_user")});
         QCOMPARE(store->values.value(QStringLiteral("auth_user")),
                  QStringLiteral(R"({"id":"42","full_name":"Kiss Anna","email":"anna@example.com",)"
                                 R"("avatarUrl":null,"two_factor_enabled":true,"created_at":"2024-03-05T14:07:00.000"})"));
-        const std::optional<Json> read = wait(storage->readUser());
+        const std::optional<Json> read = awaitTask(storage->readUser()).get();
         QVERIFY(read.has_value());
         QCOMPARE(QString::fromStdString(read->dump()), QString::fromStdString(user.dump()));
     }
@@ -155,8 +153,8 @@ private Q_SLOTS:
     {
         Json user = Json::object();
         user["full_name"] = std::string("Anna \xff\xfe");
-        wait(storage->saveUser(user));  // must not throw
-        const std::optional<Json> read = wait(storage->readUser());
+        awaitTask(storage->saveUser(user)).get();  // must not throw
+        const std::optional<Json> read = awaitTask(storage->readUser()).get();
         QVERIFY(read.has_value());
         QVERIFY(read->is_object());
     }
@@ -183,7 +181,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, isObject);
         store->values.insert(QStringLiteral("auth_user"), stored);
-        const std::optional<Json> user = wait(storage->readUser());
+        const std::optional<Json> user = awaitTask(storage->readUser()).get();
         QCOMPARE(user.has_value(), isObject);
         if (isObject) {
             QVERIFY(user->is_object());
@@ -194,7 +192,7 @@ private Q_SLOTS:
     void clearDeletesTheSessionKeysInOrder()
     {
         fillAllKeys();
-        wait(storage->clear());
+        awaitTask(storage->clear()).get();
         QCOMPARE(store->log, (QStringList{QStringLiteral("remove access_token"), QStringLiteral("remove auth_user"),
                                           QStringLiteral("remove avatar_image")}));
         for (const QString &key : sessionKeys)
@@ -207,7 +205,7 @@ private Q_SLOTS:
 
     void clearOfAnEmptyStore()
     {
-        wait(storage->clear());
+        awaitTask(storage->clear()).get();
         QCOMPARE(store->log.size(), 3);
         QVERIFY(store->values.isEmpty());
     }
@@ -228,7 +226,7 @@ private Q_SLOTS:
         fillAllKeys();
         store->failingRemovals = {failing};
 
-        wait(storage->clear());  // silently
+        awaitTask(storage->clear()).get();  // silently
 
         QCOMPARE(store->log.last(), QStringLiteral("remove ") + failing);
         for (const QString &key : sessionKeys)
@@ -245,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(gated->waiting(), 1);  // one deletion in flight, not three at once
         QVERIFY(gated->log.isEmpty());
         gated->release();
-        wait(std::move(clearing));
+        awaitTask(std::move(clearing)).get();
         QCOMPARE(gated->log, (QStringList{QStringLiteral("remove access_token"), QStringLiteral("remove auth_user"),
                                           QStringLiteral("remove avatar_image")}));
     }
@@ -253,7 +251,7 @@ private Q_SLOTS:
     void clearLocaleCodeDeletesOnlyTheLanguage()
     {
         fillAllKeys();
-        wait(storage->clearLocaleCode());
+        awaitTask(storage->clearLocaleCode()).get();
         QCOMPARE(store->log, QStringList{QStringLiteral("remove locale_code")});
         QVERIFY(!store->values.contains(QStringLiteral("locale_code")));
         QCOMPARE(store->values.size(), 5);
@@ -262,19 +260,19 @@ private Q_SLOTS:
     void aRefusingStoreFailsNothing()
     {
         const auto refused = std::make_shared<TokenStorage>(std::make_shared<RefusingStore>());
-        QCOMPARE(wait(refused->readAccessToken()), std::nullopt);
-        QCOMPARE(wait(refused->readUser()), std::nullopt);
-        QCOMPARE(wait(refused->readAvatar()), std::nullopt);
-        QCOMPARE(wait(refused->readLocaleCode()), std::nullopt);
-        QCOMPARE(wait(refused->readThemeMode()), std::nullopt);
+        QCOMPARE(awaitTask(refused->readAccessToken()).get(), std::nullopt);
+        QCOMPARE(awaitTask(refused->readUser()).get(), std::nullopt);
+        QCOMPARE(awaitTask(refused->readAvatar()).get(), std::nullopt);
+        QCOMPARE(awaitTask(refused->readLocaleCode()).get(), std::nullopt);
+        QCOMPARE(awaitTask(refused->readThemeMode()).get(), std::nullopt);
         try {
-            wait(refused->saveAccessToken(QStringLiteral("t")));
-            wait(refused->saveUser(Json::object({{"id", "1"}})));
-            wait(refused->saveAvatar(QStringLiteral("AAAA")));
-            wait(refused->saveLocaleCode(QStringLiteral("en")));
-            wait(refused->clearLocaleCode());
-            wait(refused->saveThemeMode(QStringLiteral("dark")));
-            wait(refused->clear());
+            awaitTask(refused->saveAccessToken(QStringLiteral("t"))).get();
+            awaitTask(refused->saveUser(Json::object({{"id", "1"}}))).get();
+            awaitTask(refused->saveAvatar(QStringLiteral("AAAA"))).get();
+            awaitTask(refused->saveLocaleCode(QStringLiteral("en"))).get();
+            awaitTask(refused->clearLocaleCode()).get();
+            awaitTask(refused->saveThemeMode(QStringLiteral("dark"))).get();
+            awaitTask(refused->clear()).get();
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }

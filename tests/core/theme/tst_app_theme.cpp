@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme_scope.h"
+#include "support/stepped_animations.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -29,6 +30,18 @@ QRgb argb(const QColor &c)
 {
     return c.rgba();
 }
+
+// Counts the application-palette changes a widget is told of.
+struct ApplicationPaletteChanges : QObject {
+    explicit ApplicationPaletteChanges(QWidget *w) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 } // namespace
 
@@ -250,12 +263,15 @@ private Q_SLOTS:
         scope.setTheme(AppTheme::light(), false);
         QCOMPARE(argb(appColors().primary), 0xFF4F5BD5u);
 
+        SteppedAnimations clock;
         QList<QRgb> seen;
         auto connection = connect(&scope, &ThemeScope::themeChanged, this,
                                   [&seen] { seen.append(appColors().background.rgba()); });
         scope.setTheme(AppTheme::dark());
         QVERIFY(scope.transitioning());
-        QTRY_VERIFY_WITH_TIMEOUT(!scope.transitioning(), 2000);
+        for (int frame = 0; frame < 13 && scope.transitioning(); ++frame)
+            clock.step(16);
+        QVERIFY(!scope.transitioning());
         disconnect(connection);
 
         QVERIFY(currentTheme().palette == AppPalette::dark());
@@ -267,6 +283,42 @@ private Q_SLOTS:
         });
         QVERIFY(passedBetween);
         QCOMPARE(argb(QApplication::palette().color(QPalette::Window)), 0xFF0B1020u);
+    }
+
+    // A frame of a transition blends colours only: the fonts and shapes are the new theme's from
+    // the start, and stock widgets get the application palette once, at the end.
+    void aTransitionBlendsColoursAndHandsThePaletteOverOnce()
+    {
+        ThemeScope &scope = ThemeScope::instance();
+        scope.setTheme(AppTheme::light(), false);
+        SteppedAnimations clock;
+        QWidget probe;
+        ApplicationPaletteChanges handedOver(&probe);
+        QSignalSpy replaced(&scope, &ThemeScope::themeReplaced);
+        QSignalSpy changed(&scope, &ThemeScope::themeChanged);
+
+        const AppTheme dark = AppTheme::dark();
+        scope.setTheme(dark);
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(currentTheme().palette == AppPalette::light());  // still the colours shown so far
+        QCOMPARE(currentTheme().text.bodyMedium.font, dark.text.bodyMedium.font);
+
+        clock.step(50);
+        clock.step(50);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(currentTheme().palette == AppPalette::light().lerp(AppPalette::dark(), 0.5));
+        QCOMPARE(argb(currentTheme().filledButton.background), argb(currentTheme().palette.primary));
+        QCOMPARE(handedOver.count, 0);
+        QCOMPARE(argb(QApplication::palette().color(QPalette::Window)), 0xFFF7F8FCu);
+
+        clock.step(100);
+        clock.step(50);
+        QVERIFY(!scope.transitioning());
+        QVERIFY(currentTheme().palette == AppPalette::dark());
+        QCOMPARE(handedOver.count, 1);
+        QCOMPARE(argb(QApplication::palette().color(QPalette::Window)), 0xFF0B1020u);
+        QCOMPARE(replaced.count(), 1);
     }
 
     void themeChangeWithoutAnimationIsImmediate()

@@ -3,13 +3,11 @@
 #include "core/storage/token_storage.h"
 #include "support/fake_stores.h"
 #include "support/gated_store.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 #include "support/test_printers.h"
 
 #include <QSignalSpy>
 #include <QtTest>
-
-using test_support::wait;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(ThemeMode)
@@ -100,7 +98,7 @@ private Q_SLOTS:
         QSignalSpy changed(controller.get(), &ThemeModeController::changed);
         store->log.clear();
 
-        wait(controller->setMode(mode));
+        awaitTask(controller->setMode(mode)).get();
 
         QCOMPARE(changed.size(), 1);
         QCOMPARE(controller->mode(), mode);
@@ -121,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(gated->waiting(), 1);
 
         gated->release();
-        wait(std::move(setting));
+        awaitTask(std::move(setting)).get();
         QCOMPARE(gated->values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
     }
 
@@ -136,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(controller->mode(), ThemeMode::dark);
 
         gated->release();  // the stale "light" arrives after the choice
-        wait(std::move(setting));
+        awaitTask(std::move(setting)).get();
         QTRY_VERIFY(gated->log.contains(QStringLiteral("read theme_mode")));
         QCOMPARE(gated->waiting(), 0);
         QCOMPARE(controller->mode(), ThemeMode::dark);
@@ -147,7 +145,7 @@ private Q_SLOTS:
     {
         const auto controller = controllerOver(std::make_shared<RefusingStore>());
         try {
-            wait(controller->setMode(ThemeMode::light));
+            awaitTask(controller->setMode(ThemeMode::light)).get();
         } catch (const std::exception &e) {
             QFAIL(e.what());
         }
@@ -156,7 +154,7 @@ private Q_SLOTS:
 
     void theChoiceSurvivesARestart()
     {
-        wait(controllerOver(store)->setMode(ThemeMode::light));
+        awaitTask(controllerOver(store)->setMode(ThemeMode::light)).get();
         QCOMPARE(controllerOver(store)->mode(), ThemeMode::light);
     }
 };

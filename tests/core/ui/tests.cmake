@@ -1,15 +1,17 @@
 # The widget-kit gallery: renders the kit and the sign-in frame in the light and the dark theme,
 # at 1x and 2x, to PNGs under <build>/ui-gallery for a person to look at. It checks nothing
-# beyond "renders without crashing", so it is not named tst_*.
+# beyond "renders without crashing", so it is no test: the program is built with the tests, and
+# the target ui-gallery runs it (cmake --build <build> --target ui-gallery).
 add_executable(ui_gallery ${CMAKE_CURRENT_LIST_DIR}/ui_gallery.cpp)
 target_link_libraries(ui_gallery PRIVATE TestSupport)
-foreach(scale 1 2)
-  add_test(NAME ui_gallery_${scale}x
-    COMMAND ui_gallery --scale ${scale} --out ${PROJECT_BINARY_DIR}/ui-gallery)
-  set_tests_properties(ui_gallery_${scale}x PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
-    TIMEOUT 120)
-endforeach()
+add_custom_target(ui-gallery
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "QT_LOGGING_RULES=qt.qpa.*=false"
+          $<TARGET_FILE:ui_gallery> --scale 1 --out ${PROJECT_BINARY_DIR}/ui-gallery
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "QT_LOGGING_RULES=qt.qpa.*=false"
+          $<TARGET_FILE:ui_gallery> --scale 2 --out ${PROJECT_BINARY_DIR}/ui-gallery
+  DEPENDS ui_gallery
+  COMMENT "Rendering the widget kit to ${PROJECT_BINARY_DIR}/ui-gallery"
+  VERBATIM)
 
 # The QR code test reads the widget's output back with zbar, a decoder used by tests only.
 pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)

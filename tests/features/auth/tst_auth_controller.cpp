@@ -280,19 +280,18 @@ void TestAuthController::applyUserWhileNotSignedIn()
     const AuthState before = auth.state();
 
     QSignalSpy changes(&auth, &AuthController::changed);
-    const int logged = _store->log.size();
+    const qsizetype asked = _store->asked.size();
     auth.applyUser(userNamed(QStringLiteral("Valaki"), QStringLiteral("valaki@example.hu")));
-    QTest::qWait(20);
+    // Nothing was changed, and no write was even asked for (a held one would be listed).
     QCOMPARE(auth.state(), before);
     QCOMPARE(changes.size(), 0);
+    QVERIFY(!_store->asked.mid(asked).contains(QStringLiteral("write auth_user")));
 
-    // A write held back by the gate would show up once it opens.
     if (checkPending) {
         _store->release();
         QTRY_COMPARE(auth.state(), AuthState::unauthenticated());
-        QTest::qWait(20);
     }
-    QVERIFY(!_store->log.mid(logged).contains(QStringLiteral("write auth_user")));
+    QVERIFY(!_store->asked.mid(asked).contains(QStringLiteral("write auth_user")));
     QVERIFY(!_store->values.contains("auth_user"));
 }
 

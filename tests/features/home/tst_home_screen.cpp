@@ -12,7 +12,7 @@
 #include "features/home/presentation/avatar_button.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/profile/presentation/screens/profile_screen.h"
-#include "support/screen_harness.h"
+#include "support/app_window.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -51,27 +51,10 @@ QColor centreOf(const QImage &image)
 }
 
 // The whole window, signed in as `user` (the session check gets it from the server).
-struct SignedInApp {
-    ScreenHarness harness;
-    std::unique_ptr<CrmApp> app;
-
-    explicit SignedInApp(const Json &user, const std::optional<QByteArray> &localPicture = std::nullopt)
-    {
-        harness.store().values.insert(QStringLiteral("locale_code"), QStringLiteral("en"));
-        harness.storeSession(user);
-        if (localPicture)
-            harness.store().values.insert(QString::fromLatin1(storage_keys::avatarImage),
-                                          QString::fromLatin1(localPicture->toBase64()));
-        app = std::make_unique<CrmApp>(harness.container());
-        app->resize(900, 700);
-        app->show();
-        app->activateWindow();
-        if (!QTest::qWaitForWindowActive(app.get()))
-            qWarning("The test window did not become active");
-    }
-
-    HomeScreen *home() const { return qobject_cast<HomeScreen *>(app->currentPage()); }
-};
+AppWindow::Options signedInAs(const Json &user, const std::optional<QByteArray> &localPicture = std::nullopt)
+{
+    return {.signedInAs = user, .localPicture = localPicture, .size = QSize(900, 700)};
+}
 
 } // namespace
 
@@ -115,9 +98,9 @@ void TestHomeScreen::greetsByDisplayName()
     QFETCH(QString, email);
     QFETCH(QString, shownName);
 
-    SignedInApp app(ScreenHarness::userJson(fullName, email));
-    QTRY_VERIFY(app.home());
-    HomeScreen *home = app.home();
+    AppWindow app(signedInAs(ScreenHarness::userJson(fullName, email)));
+    QTRY_VERIFY(app.page<HomeScreen>());
+    HomeScreen *home = app.page<HomeScreen>();
     QCOMPARE(home->greeting()->text(), greetingFor(shownName));
     QCOMPARE(home->placeholder()->text(), t("home.dashboardPlaceholder"));
     QCOMPARE(home->topBar()->title(), t("app.title"));
@@ -129,13 +112,13 @@ void TestHomeScreen::greetsByDisplayName()
 
 void TestHomeScreen::followsAReplacedUser()
 {
-    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
-    QTRY_VERIFY(app.home());
+    AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"))));
+    QTRY_VERIFY(app.page<HomeScreen>());
     User renamed = *app.harness.auth().state().user();
     renamed.fullName = QStringLiteral("Szabó Éva");
     app.harness.auth().applyUser(renamed);
-    QCOMPARE(app.home()->greeting()->text(), greetingFor(QStringLiteral("Szabó Éva")));
-    QCOMPARE(app.home()->avatarButton()->initials(), renamed.initials());
+    QCOMPARE(app.page<HomeScreen>()->greeting()->text(), greetingFor(QStringLiteral("Szabó Éva")));
+    QCOMPARE(app.page<HomeScreen>()->avatarButton()->initials(), renamed.initials());
 }
 
 void TestHomeScreen::withoutUserFallsBack()
@@ -151,13 +134,14 @@ void TestHomeScreen::withoutUserFallsBack()
 
 void TestHomeScreen::localPictureWinsOverAvatarUrl()
 {
-    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"),
+    AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"),
                                             QStringLiteral("http://127.0.0.1:9/remote.png")),
-                    png(Qt::red));
-    QTRY_VERIFY(app.home());
-    QTRY_VERIFY(app.home()->avatarButton()->showsPicture());
-    QCOMPARE(centreOf(app.home()->avatarButton()->picture()), QColor(Qt::red));
-    QVERIFY(app.home()->avatarButton()->initials().isEmpty());
+                    png(Qt::red)));
+    QTRY_VERIFY(app.page<HomeScreen>());
+    HomeScreen *home = app.page<HomeScreen>();
+    QTRY_VERIFY(home->avatarButton()->showsPicture());
+    QCOMPARE(centreOf(home->avatarButton()->picture()), QColor(Qt::red));
+    QVERIFY(home->avatarButton()->initials().isEmpty());
     // The address was never asked for.
     QCOMPARE(app.harness.container().read(imageLoaderProvider).requestCount(), 0);
 }
@@ -172,11 +156,11 @@ void TestHomeScreen::avatarUrlIsFetchedWithoutCredentials()
     picture.body = png(Qt::blue);
     pictureServer->setResponse(QStringLiteral("/avatars/anna.png"), picture);
 
-    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"),
-                                            pictureServer->url(QStringLiteral("/avatars/anna.png"))));
-    QTRY_VERIFY(app.home());
-    QTRY_VERIFY(app.home()->avatarButton()->showsPicture());
-    QCOMPARE(centreOf(app.home()->avatarButton()->picture()), QColor(Qt::blue));
+    AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"),
+                                            pictureServer->url(QStringLiteral("/avatars/anna.png")))));
+    QTRY_VERIFY(app.page<HomeScreen>());
+    QTRY_VERIFY(app.page<HomeScreen>()->avatarButton()->showsPicture());
+    QCOMPARE(centreOf(app.page<HomeScreen>()->avatarButton()->picture()), QColor(Qt::blue));
 
     const auto requests = pictureServer->requestsTo(QStringLiteral("/avatars/anna.png"));
     QCOMPARE(requests.size(), 1);
@@ -214,9 +198,9 @@ void TestHomeScreen::avatarOpensProfileFromTheKeyboard_data()
 void TestHomeScreen::avatarOpensProfileFromTheKeyboard()
 {
     QFETCH(int, key);
-    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
-    QTRY_VERIFY(app.home());
-    HomeScreen *home = app.home();
+    AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"))));
+    QTRY_VERIFY(app.page<HomeScreen>());
+    HomeScreen *home = app.page<HomeScreen>();
     const auto tab = [&] {
         QWidget *focused = QApplication::focusWidget();
         QTest::keyClick(focused ? focused : app.app.get(), Qt::Key_Tab);
@@ -243,9 +227,9 @@ void TestHomeScreen::avatarOpensProfileFromTheKeyboard()
 
 void TestHomeScreen::avatarOpensProfileAndBackReturns()
 {
-    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
-    QTRY_VERIFY(app.home());
-    HomeScreen *home = app.home();
+    AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"))));
+    QTRY_VERIFY(app.page<HomeScreen>());
+    HomeScreen *home = app.page<HomeScreen>();
 
     QTest::mouseClick(home->avatarButton(), Qt::LeftButton);
     QCOMPARE(app.app->router().location(), QStringLiteral("/profile"));
@@ -257,25 +241,25 @@ void TestHomeScreen::avatarOpensProfileAndBackReturns()
 
     QTest::mouseClick(profile->topBar()->backButton(), Qt::LeftButton);
     QCOMPARE(app.app->router().location(), QStringLiteral("/"));
-    QCOMPARE(app.home(), home);
+    QCOMPARE(app.page<HomeScreen>(), home);
 
     // Escape leaves the profile too; on home it does nothing.
     QTest::mouseClick(home->avatarButton(), Qt::LeftButton);
     QVERIFY(qobject_cast<ProfileScreen *>(app.app->currentPage()));
     QTest::keyClick(app.app->currentPage(), Qt::Key_Escape);
-    QCOMPARE(app.home(), home);
+    QCOMPARE(app.page<HomeScreen>(), home);
     QTest::keyClick(home, Qt::Key_Escape);
-    QCOMPARE(app.home(), home);
+    QCOMPARE(app.page<HomeScreen>(), home);
 }
 
 void TestHomeScreen::signOutEndsOnLogin()
 {
-    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
-    QTRY_VERIFY(app.home());
-    QTest::mouseClick(app.home()->avatarButton(), Qt::LeftButton);
+    AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"))));
+    QTRY_VERIFY(app.page<HomeScreen>());
+    QTest::mouseClick(app.page<HomeScreen>()->avatarButton(), Qt::LeftButton);
     app.app->router().pop();
 
-    QTest::mouseClick(app.home()->logoutButton(), Qt::LeftButton);
+    QTest::mouseClick(app.page<HomeScreen>()->logoutButton(), Qt::LeftButton);
     QTRY_COMPARE(app.app->router().location(), QStringLiteral("/login"));
     QCOMPARE(app.app->router().stack().size(), 1);
     QTRY_VERIFY(qobject_cast<LoginScreen *>(app.app->currentPage()));
@@ -285,9 +269,9 @@ void TestHomeScreen::signOutEndsOnLogin()
 
 void TestHomeScreen::iconButtonsAreNamedByTheirTooltips()
 {
-    SignedInApp app(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
-    QTRY_VERIFY(app.home());
-    HomeScreen *home = app.home();
+    AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"))));
+    QTRY_VERIFY(app.page<HomeScreen>());
+    HomeScreen *home = app.page<HomeScreen>();
     QCOMPARE(home->avatarButton()->toolTip(), t("home.profile"));
     QCOMPARE(home->avatarButton()->accessibleName(), t("home.profile"));
     QCOMPARE(home->logoutButton()->toolTip(), t("home.logout"));

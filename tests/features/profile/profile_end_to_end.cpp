@@ -30,7 +30,7 @@
 #include "support/api_test_registry.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 
 #include <QtTest>
 
@@ -41,7 +41,7 @@ namespace {
 std::optional<QString> stored(const char *key)
 {
     KeychainStore store;
-    return wait(store.read(QString::fromLatin1(key)));
+    return awaitTask(store.read(QString::fromLatin1(key))).get();
 }
 
 QWidget *focused(QWidget *fallback)

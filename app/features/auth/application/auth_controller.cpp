@@ -9,7 +9,10 @@ const Provider<AuthController> authControllerProvider{"authControllerProvider", 
     return controller;
 }};
 
-AuthController::AuthController(ProviderContainer &container) : _container(container) {}
+AuthController::AuthController(ProviderContainer &container)
+    : StateHolder(AuthState::unknown()), _container(&container)
+{
+}
 
 void AuthController::start()
 {
@@ -21,7 +24,7 @@ QCoro::Task<> AuthController::_loadSession()
     const auto self = shared_from_this();
     std::optional<User> user;
     try {
-        auto repository = _container.readShared(authRepositoryProvider);
+        auto repository = _container->readShared(authRepositoryProvider);
         user = co_await repository->currentUser();
     } catch (...) {
         // A damaged cache or an unexpected answer: start signed out.
@@ -33,35 +36,30 @@ QCoro::Task<> AuthController::_loadSession()
 QCoro::Task<> AuthController::login(QString email, QString password)
 {
     const auto self = shared_from_this();
-    auto repository = _container.readShared(authRepositoryProvider);
+    auto repository = _container->readShared(authRepositoryProvider);
     User user = co_await repository->login(email, password);
     setState(AuthState::authenticated(std::move(user)));
 }
 
 QCoro::Task<> AuthController::registerAccount(QString email, QString fullName, QString password)
 {
-    auto repository = _container.readShared(authRepositoryProvider);
+    auto repository = _container->readShared(authRepositoryProvider);
     co_await repository->registerAccount(email, fullName, password);
 }
 
 QCoro::Task<> AuthController::logout()
 {
     const auto self = shared_from_this();
-    auto repository = _container.readShared(authRepositoryProvider);
+    auto repository = _container->readShared(authRepositoryProvider);
     co_await repository->logout();
     setState(AuthState::unauthenticated());
 }
 
 void AuthController::applyUser(User user)
 {
-    if (_state.status() != AuthStatus::authenticated)
+    if (state().status() != AuthStatus::authenticated)
         return;
     setState(AuthState::authenticated(user));
-    launchTask(_container.read(authRepositoryProvider).cacheUser(user), "Caching the user");
-}
-
-void AuthController::setState(AuthState state)
-{
-    _state = std::move(state);
-    Q_EMIT changed();
+    if (_container)
+        launchTask(_container->read(authRepositoryProvider).cacheUser(user), "Caching the user");
 }

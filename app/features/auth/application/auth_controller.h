@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/provider.h"
+#include "core/state/state_holder.h"
 #include "features/auth/application/auth_state.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -14,15 +14,13 @@
 // The application-wide auth state: unknown until the stored session has been checked (started by
 // the provider), then authenticated or unauthenticated. The router follows its status; screens
 // show its user. It looks the AuthRepository up in the registry at each use.
-class AuthController : public QObject, public std::enable_shared_from_this<AuthController> {
+class AuthController : public StateHolder<AuthState, AuthController> {
     Q_OBJECT
 public:
     explicit AuthController(ProviderContainer &container);
 
     // Starts the stored-session check; the provider calls it once, right after creation.
     void start();
-
-    const AuthState &state() const { return _state; }
 
     // Failures (ApiException, or another error for a malformed answer) reach the caller and leave
     // the state as it was.
@@ -36,14 +34,10 @@ public:
 
     QCoro::Task<> _loadSession();
 
-Q_SIGNALS:
-    void changed();
-
 private:
-    void setState(AuthState state);
-
-    ProviderContainer &_container;
-    AuthState _state = AuthState::unknown();
+    // Weak: a state holder that keeps this one alive (a running profile refresh) may outlast
+    // the registry when the program ends.
+    QPointer<ProviderContainer> _container;
 };
 
 extern const Provider<AuthController> authControllerProvider;

@@ -18,7 +18,7 @@ AvatarButton::AvatarButton(ProviderContainer &container, QWidget *parent)
     connect(_avatar, &AvatarPicture::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::pressed, _state, [this] { _state->setPressed(true); });
     connect(this, &QAbstractButton::released, _state, [this] { _state->setPressed(false); });
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this);
 }
 
 void AvatarButton::setUser(const std::optional<User> &user)

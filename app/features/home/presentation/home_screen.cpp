@@ -7,6 +7,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/ui/icon.h"
 #include "core/ui/icon_button.h"
+#include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 #include "core/ui/top_bar.h"
 #include "features/auth/application/auth_controller.h"
@@ -41,15 +42,8 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     body->setContentsMargins(24, 24, 24, 24);
     body->setSpacing(0);
     body->addStretch();
-    auto *mark = new QLabel(icons::checkCircle.text(), this);
-    mark->setFont(iconFont(64));
+    auto *mark = new IconView(icons::checkCircle, 64, this, [](const AppTheme &t) { return t.palette.primary; });
     mark->setFixedSize(64, 64);
-    mark->setAlignment(Qt::AlignCenter);
-    followTheme(mark, [mark] {
-        QPalette p = mark->palette();
-        p.setColor(QPalette::WindowText, appColors().primary);
-        mark->setPalette(p);
-    });
     body->addWidget(mark, 0, Qt::AlignHCenter);
     body->addSpacing(16);
     _greeting = new Label(QString(), LabelStyle{TextRole::headlineSmall}, this);

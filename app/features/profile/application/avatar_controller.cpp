@@ -28,14 +28,14 @@ constexpr int pictureQuality = 70;
 } // namespace
 
 AvatarController::AvatarController(std::shared_ptr<TokenStorage> storage, std::shared_ptr<AuthController> authController)
-    : _storage(std::move(storage)), _authController(std::move(authController))
+    : StateHolder(State::loading()), _storage(std::move(storage)), _authController(std::move(authController))
 {
 }
 
 void AvatarController::start()
 {
     connect(_authController.get(), &AuthController::changed, this, [this] {
-        setState(_state.refreshing());
+        setState(state().refreshing());
         launchTask(_load(), "Loading the avatar");
     });
     launchTask(_load(), "Loading the avatar");
@@ -43,7 +43,7 @@ void AvatarController::start()
 
 std::optional<QByteArray> AvatarController::picture() const
 {
-    const auto *value = _state.valueOrNull();
+    const auto *value = state().valueOrNull();
     return value ? *value : std::nullopt;
 }
 
@@ -111,8 +111,3 @@ QByteArray AvatarController::_downscale(const QString &path)
     return jpeg;
 }
 
-void AvatarController::setState(State state)
-{
-    _state = std::move(state);
-    Q_EMIT changed();
-}

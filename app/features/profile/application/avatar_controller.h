@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/platform/platform_info.h"
-#include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "core/state/state_holder.h"
 
 #include <QByteArray>
-#include <QObject>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,7 +18,7 @@ class TokenStorage;
 // never sent to the server. Loaded at start and again at every change of the auth state, so a
 // sign-out (which clears the store) leaves no picture behind. Loads may overlap: the newest
 // decides, an older one that ends later is dropped; a picked picture outdates them all.
-class AvatarController : public QObject, public std::enable_shared_from_this<AvatarController> {
+class AvatarController : public StateHolder<AsyncValue<std::optional<QByteArray>>, AvatarController> {
     Q_OBJECT
 public:
     using State = AsyncValue<std::optional<QByteArray>>;
@@ -29,7 +28,6 @@ public:
     // Loads the picture and follows the auth state; the provider calls it once, right after creation.
     void start();
 
-    const State &state() const { return _state; }
     // The picture's bytes, or nothing.
     std::optional<QByteArray> picture() const;
 
@@ -42,18 +40,13 @@ public:
     // The stored text as picture bytes: nothing for no text, empty text or invalid Base64.
     static std::optional<QByteArray> _decode(const std::optional<QString> &stored);
 
-Q_SIGNALS:
-    void changed();
-
 private:
     // The picture in the file at `path`, made small (see pick()). Throws when it is none.
     static QByteArray _downscale(const QString &path);
     QCoro::Task<> _load();
-    void setState(State state);
 
     std::shared_ptr<TokenStorage> _storage;
     std::shared_ptr<AuthController> _authController;
-    State _state = State::loading();
     quint64 _generation = 0;  // of the newest load; a load that finds another number is outdated
 };
 

@@ -27,81 +27,61 @@ void ProfileController::start()
 
 QCoro::Task<> ProfileController::_load()
 {
-    auto self = shared_from_this();
-    // Read once: later auth changes do not rebuild the profile.
+    const auto self = shared_from_this();
+    // Read once: later auth changes do not rebuild the profile. The user known from sign-in is
+    // good enough to open the profile offline.
     const std::optional<User> known = _authController->state().user();
-    std::optional<User> user;
-    std::exception_ptr failure;
-    try {
-        user = co_await _auth->me();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The user known from sign-in is good enough to open the profile offline.
-    if (!user)
-        user = known;
-    setState(user ? State::data(std::move(*user)) : State::error(failure));
+    co_await load(_auth->me(), known);
 }
 
 QCoro::Task<> ProfileController::refresh()
 {
-    auto self = shared_from_this();
-    setState(_state.refreshing());
-    std::optional<User> user;
-    std::exception_ptr failure;
-    try {
-        user = co_await _auth->me();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (user) {
-        _authController->applyUser(*user);
-        setState(State::data(*user));
-    } else {
-        setState(_state.withError(failure));
-    }
+    const auto self = shared_from_this();
+    // A fresh user reaches the auth state too, so every screen that shows it agrees.
+    const std::function<void(const User &)> handOn = [this](const User &user) { _authController->applyUser(user); };
+    co_await load(_auth->me(), handOn);
 }
 
 QCoro::Task<> ProfileController::changeName(QString fullName)
 {
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
     User user = co_await _repo->updateProfile(fullName);
     _apply(std::move(user));
 }
 
 QCoro::Task<> ProfileController::changeEmail(QString newEmail, QString currentPassword)
 {
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
     co_await _repo->changeEmail(newEmail, currentPassword);
 }
 
 QCoro::Task<> ProfileController::changePassword(QString currentPassword, QString newPassword)
 {
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
     co_await _repo->changePassword(currentPassword, newPassword);
 }
 
 QCoro::Task<TwoFactorSetup> ProfileController::beginTwoFactorSetup()
 {
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
     co_return co_await _repo->setupTwoFactor();
 }
 
 QCoro::Task<QStringList> ProfileController::enableTwoFactor(QString code)
 {
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
     QStringList recoveryCodes = co_await _repo->enableTwoFactor(code);
     // Also the user an error or a refresh still holds.
-    if (const User *user = _state.valueOrNull())
+    if (const User *user = state().valueOrNull())
         _apply(user->copyWith(true));
     co_return recoveryCodes;
 }
 
 QCoro::Task<> ProfileController::disableTwoFactor(QString code)
 {
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
     co_await _repo->disableTwoFactor(code);
-    if (const User *user = _state.valueOrNull())
+    if (const User *user = state().valueOrNull())
         _apply(user->copyWith(false));
 }
 
@@ -109,10 +89,4 @@ void ProfileController::_apply(User user)
 {
     _authController->applyUser(user);
     setState(State::data(std::move(user)));
-}
-
-void ProfileController::setState(State state)
-{
-    _state = std::move(state);
-    Q_EMIT changed();
 }

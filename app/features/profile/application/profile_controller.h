@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "core/state/state_holder.h"
 #include "features/auth/data/models/user.h"
 #include "features/profile/data/models/two_factor_setup.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +19,7 @@ class ProfileRepository;
 // The signed-in account as the profile screen shows it, and the account changes. A changed user
 // record is handed to the auth state, so every screen that shows the user agrees. Discarded at
 // sign-out; a running operation keeps the object alive until it ends.
-class ProfileController : public QObject, public std::enable_shared_from_this<ProfileController> {
+class ProfileController : public AsyncStateHolder<User, ProfileController> {
     Q_OBJECT
 public:
     using State = AsyncValue<User>;
@@ -30,8 +29,6 @@ public:
 
     // Runs the initial load; the provider calls it once, right after creation.
     void start();
-
-    const State &state() const { return _state; }
 
     // Never fails: a failure becomes the error state, keeping the user shown so far.
     QCoro::Task<> refresh();
@@ -45,18 +42,13 @@ public:
     QCoro::Task<QStringList> enableTwoFactor(QString code);
     QCoro::Task<> disableTwoFactor(QString code);
 
-Q_SIGNALS:
-    void changed();
-
 private:
     QCoro::Task<> _load();
     void _apply(User user);
-    void setState(State state);
 
     std::shared_ptr<ProfileRepository> _repo;
     std::shared_ptr<AuthRepository> _auth;
     std::shared_ptr<AuthController> _authController;
-    State _state = State::loading();
 };
 
 extern const Provider<ProfileController> profileControllerProvider;

@@ -15,52 +15,25 @@ SessionsController::SessionsController(std::shared_ptr<ProfileRepository> repo) 
 
 void SessionsController::start()
 {
-    launchTask(_load(), "Loading the sessions");
-}
-
-QCoro::Task<> SessionsController::_load()
-{
-    auto self = shared_from_this();
-    std::optional<QList<ActiveSession>> sessions;
-    std::exception_ptr failure;
-    try {
-        sessions = co_await _repo->sessions();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    setState(sessions ? State::data(std::move(*sessions)) : State::error(failure));
+    launchTask(refresh(), "Loading the sessions");
 }
 
 QCoro::Task<> SessionsController::refresh()
 {
-    auto self = shared_from_this();
-    setState(_state.refreshing());
-    std::optional<QList<ActiveSession>> sessions;
-    std::exception_ptr failure;
-    try {
-        sessions = co_await _repo->sessions();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    setState(sessions ? State::data(std::move(*sessions)) : _state.withError(failure));
+    const auto self = shared_from_this();
+    co_await load(_repo->sessions());
 }
 
 QCoro::Task<> SessionsController::revoke(QString id)
 {
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
     co_await _repo->revokeSession(id);
     co_await refresh();
 }
 
 QCoro::Task<> SessionsController::revokeOthers()
 {
-    auto self = shared_from_this();
+    const auto self = shared_from_this();
     co_await _repo->revokeOtherSessions();
     co_await refresh();
-}
-
-void SessionsController::setState(State state)
-{
-    _state = std::move(state);
-    Q_EMIT changed();
 }

@@ -55,7 +55,7 @@ AuthShell::AuthShell(const QString &title, const QString &subtitle, QWidget *chi
     setChild(child);
 
     _messages = MessageBarHost::install(this);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this);
 }
 
 void AuthShell::setTitle(const QString &title)

@@ -1,5 +1,6 @@
 #include "features/auth/presentation/components/loading_button.h"
 
+#include "core/theme/app_theme.h"
 #include "core/ui/circular_progress_indicator.h"
 
 LoadingButton::LoadingButton(const QString &label, std::function<void()> onPressed, bool loading, QWidget *parent)
@@ -9,7 +10,11 @@ LoadingButton::LoadingButton(const QString &label, std::function<void()> onPress
     _spinner = new CircularProgressIndicator(this);
     _spinner->setIndicatorSize(kSpinnerSize);
     _spinner->setStrokeWidth(kSpinnerStroke);
-    _spinner->setColor(Qt::white);
+    _spinner->setStyleFn([](const AppTheme &theme) {
+        ProgressStyle style = theme.progress;
+        style.color = theme.onBrandFill;
+        return style;
+    });
     _spinner->hide();
     connect(this, &QAbstractButton::clicked, this, [this] {
         // A click queued before loading started must not run the action again.

@@ -4,6 +4,7 @@
 #include "core/router/app_router.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/filled_button.h"
+#include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/text_button.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using l10n::t;
-
-const QColor kBrandColor = QColor::fromRgba(0xFF4F5BD5);
 
 
 LabelStyle semiBold()
@@ -36,14 +35,10 @@ EmailNotice::EmailNotice(Icon icon, const QString &text, QWidget *parent) : QWid
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     row->setSpacing(kGap);
-    auto *glyph = new QLabel(icon.text(), this);
-    glyph->setFont(iconFont(24));
+    auto *glyph = new IconView(icon, 24, this, [](const AppTheme &t) { return t.brandMark; });
     glyph->setFixedSize(24, 24);
-    glyph->setAlignment(Qt::AlignCenter);
-    QPalette p = glyph->palette();
-    p.setColor(QPalette::WindowText, kBrandColor);
-    glyph->setPalette(p);
     row->addWidget(glyph, 0, Qt::AlignVCenter);
+    followTheme(this);
     _text = new Label(text, semiBold(), this);
     _text->setWordWrap(true);
     _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -65,7 +60,7 @@ void EmailNotice::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = kBrandColor;
+    QColor fill = currentTheme().brandMark;
     fill.setAlphaF(0.08);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), kRadius, kRadius);

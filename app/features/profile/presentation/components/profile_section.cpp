@@ -94,7 +94,7 @@ ProfileSection::ProfileSection(const QString &title, Icon icon, QWidget *parent)
     column->addLayout(_body);
 
     setAccessibleName(title);
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this);
 }
 
 QString ProfileSection::title() const

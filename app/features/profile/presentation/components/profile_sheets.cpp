@@ -5,6 +5,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/form.h"
+#include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 #include "core/ui/submit_frame.h"
 #include "core/utils/validators.h"
@@ -36,7 +37,7 @@ public:
     explicit DragHandle(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(40, 4);
-        connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+        followTheme(this);
     }
 
 protected:
@@ -59,13 +60,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(10);
-        auto *glyph = new QLabel(icons::errorOutline.text(), this);
-        glyph->setFont(iconFont(20));
-        glyph->setFixedSize(20, 20);
-        glyph->setAlignment(Qt::AlignCenter);
-        QPalette p = glyph->palette();
-        p.setColor(QPalette::WindowText, kErrorColor);
-        glyph->setPalette(p);
+        auto *glyph = new IconView(icons::errorOutline, 20, this, [](const AppTheme &) { return kErrorColor; });
         row->addWidget(glyph, 0, Qt::AlignTop);
         _message = new Label(QString(), LabelStyle{TextRole::bodyMedium, [](const AppTheme &) { return kErrorColor; }},
                              this);

@@ -295,13 +295,11 @@ SessionList::SessionList(QWidget *parent) : QWidget(parent)
         if (_focusRow >= 0)
             update(revokeRect(_focusRow));
     });
-    updateMetrics();
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, [this] {
+    followTheme(this, [this] {
         const int before = _metrics.rowHeight;
         updateMetrics();
         if (_metrics.rowHeight != before)
             updateGeometry();
-        update();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "core/localization/localization_scope.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme_scope.h"
+#include "core/ui/label.h"
 #include "core/ui/card.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/flow_layout.h"
@@ -50,11 +51,18 @@ public:
         setTextFormat(Qt::PlainText);
         setFont(monospace(pixelSize));
         setTextInteractionFlags(Qt::TextSelectableByMouse);
-        followTheme(this, [this] {
-            QPalette p = palette();
+        followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPalette p = palette();
+        if (p.color(QPalette::WindowText) != appColors().textPrimary) {
             p.setColor(QPalette::WindowText, appColors().textPrimary);
-            setPalette(p);
-        });
+            setPaletteWhilePainting(this, p);
+        }
+        QLabel::paintEvent(event);
     }
 };
 
@@ -81,14 +89,7 @@ public:
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        followTheme(this, [this] {
-            QPalette p = palette();
-            p.setColor(QPalette::Base, Qt::transparent);
-            p.setColor(QPalette::Text, appColors().textPrimary);
-            p.setColor(QPalette::Highlight, currentTheme().textField.selection);
-            p.setColor(QPalette::HighlightedText, appColors().textPrimary);
-            setPalette(p);
-        });
+        followTheme(viewport());
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -107,6 +108,21 @@ public:
     {
         const QFontMetrics metrics(font());
         return {metrics.horizontalAdvance(QLatin1Char('M')) * 4, metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Base, Qt::transparent);
+        p.setColor(QPalette::Text, appColors().textPrimary);
+        p.setColor(QPalette::Highlight, currentTheme().textField.selection);
+        p.setColor(QPalette::HighlightedText, appColors().textPrimary);
+        if (p != palette()) {
+            setPaletteWhilePainting(this, p);
+            setPaletteWhilePainting(viewport(), p);
+        }
+        QTextEdit::paintEvent(event);
     }
 };
 

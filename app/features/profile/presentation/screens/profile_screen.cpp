@@ -542,7 +542,7 @@ Header::Header(ProviderContainer &container, QWidget *parent) : QWidget(parent)
         renderLayers();
         update();
     });
-    connect(&ThemeScope::instance(), &ThemeScope::themeChanged, this, qOverload<>(&QWidget::update));
+    followTheme(this);
 }
 
 QPainterPath Header::cardShape() const

@@ -1,0 +1,130 @@
+#include "core/theme/theme_scope.h"
+#include "core/ui/circular_progress_indicator.h"
+#include "core/ui/filled_button.h"
+#include "core/ui/icon_button.h"
+#include "core/ui/icon_view.h"
+#include "features/auth/presentation/components/loading_button.h"
+#include "support/test_window.h"
+
+#include <QtTest>
+
+// Filled, icon and loading buttons, the spinner, and the fixed colours they take from the theme.
+class TestButtons : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Animation::setEnabled(false); }
+    void init() { ThemeScope::instance().setTheme(AppTheme::light(), false); }
+
+    void loadingButtonIgnoresPressesAndShowsOnlyTheSpinner()
+    {
+        TestWindow w;
+        int presses = 0;
+        auto *button = w.add(new LoadingButton(QStringLiteral("Sign in"), [&presses] { ++presses; }));
+        QVERIFY(w.show());
+        QVERIFY(button->isEnabled());
+        QVERIFY(!button->spinner()->isVisible());
+        QVERIFY(button->labelShown());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(presses, 1);
+
+        button->setLoading(true);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->spinner()->isVisible());
+        QVERIFY(!button->labelShown());
+        QCOMPARE(button->spinner()->size(), QSize(22, 22));
+        QCOMPARE(button->spinner()->progressStyle().stroke, 2.4);
+        QCOMPARE(button->spinner()->progressStyle().color, QColor(Qt::white));
+        QCOMPARE(button->spinner()->progressStyle().color, currentTheme().onBrandFill);
+        QCOMPARE(button->spinner()->geometry().center(), button->rect().center());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        button->click();
+        QCOMPARE(presses, 1);
+
+        button->setLoading(false);
+        QVERIFY(!button->spinner()->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(presses, 2);
+    }
+
+    void filledButtonLabelColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QRgb>("background");
+        QTest::addColumn<QRgb>("label");
+        QTest::newRow("light") << false << QRgb(0xFF4F5BD5) << QRgb(0xFFFFFFFF);
+        QTest::newRow("dark") << true << QRgb(0xFF8F98FF) << QRgb(0xFF0E1424);
+    }
+
+    void filledButtonLabelColours()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QRgb, background);
+        QFETCH(QRgb, label);
+        ThemeScope::instance().setTheme(dark ? AppTheme::dark() : AppTheme::light(), false);
+        TestWindow w;
+        auto *button = w.add(new LoadingButton(QStringLiteral("Sign in"), {}));
+        QVERIFY(w.show());
+        const ButtonStyle st = button->buttonStyle();
+        QCOMPARE(st.background.rgba(), background);
+        QCOMPARE(st.foreground.rgba(), label);
+        QCOMPARE(st.radius, 12.0);
+        // Painted: the body is the brand colour and the label's colour occurs in it.
+        const QImage shot = button->grab().toImage();
+        QVERIFY(near(shot.pixel(button->width() / 2, 3), background));
+        bool labelFound = false;
+        for (int x = 0; x < shot.width() && !labelFound; ++x)
+            for (int y = 0; y < shot.height() && !labelFound; ++y)
+                labelFound = near(shot.pixel(x, y), label);
+        QVERIFY(labelFound);
+    }
+
+    void iconButtonTooltipIsItsName()
+    {
+        IconButton button(icons::logout, QStringLiteral("Sign out"));
+        QCOMPARE(button.toolTip(), QStringLiteral("Sign out"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("Sign out"));
+        button.setTooltip(QStringLiteral("Kijelentkezés"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("Kijelentkezés"));
+        QVERIFY(button.focusPolicy() & Qt::TabFocus);
+    }
+
+    void fixedColoursComeFromTheTheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void fixedColoursComeFromTheTheme()
+    {
+        QFETCH(bool, dark);
+        ThemeScope::instance().setTheme(dark ? AppTheme::dark() : AppTheme::light(), false);
+        // The brand's indigo and white are the same in both brightnesses.
+        QCOMPARE(currentTheme().brandMark, QColor::fromRgba(0xFF4F5BD5));
+        QCOMPARE(currentTheme().onBrandFill, QColor(Qt::white));
+        TestWindow w;
+        auto *button = w.add(new LoadingButton(QStringLiteral("Sign in"), [] {}, true));
+        auto *icon = w.add(new IconView(icons::checkCircle, 24, nullptr, [](const AppTheme &t) { return t.brandMark; }));
+        QVERIFY(w.show());
+        QCOMPARE(button->spinner()->progressStyle().color, currentTheme().onBrandFill);
+        QCOMPARE(icon->color(), currentTheme().brandMark);
+    }
+
+    void spinnerArcGrowsAndShrinks()
+    {
+        // Sweep is tiny at the start of a path, widest half-way, tiny again at its end.
+        const auto [start0, sweep0] = CircularProgressIndicator::arcAt(0);
+        const auto [startMid, sweepMid] = CircularProgressIndicator::arcAt(1333 / 2.0);
+        const auto [startEnd, sweepEnd] = CircularProgressIndicator::arcAt(1332);
+        QVERIFY(sweep0 < 1);
+        QVERIFY(sweepMid > 250);
+        QVERIFY(sweepEnd < 5);
+        QVERIFY(startEnd != start0);
+        Q_UNUSED(startMid);
+    }
+};
+
+QTEST_MAIN(TestButtons)
+#include "tst_buttons.moc"

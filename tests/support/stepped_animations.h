@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/ui/animation.h"
+
+#include <QAbstractAnimation>
+#include <QCoreApplication>
+
+// Drives every Qt animation by hand while it exists: time stands still until the test moves it
+// on with step(), so an animation test checks exact frames, however fast the machine is. The
+// kit's animations are switched on meanwhile (and back to how they were afterwards).
+class SteppedAnimations : public QAnimationDriver {
+public:
+    SteppedAnimations() : _wereEnabled(Animation::enabled())
+    {
+        Animation::setEnabled(true);
+        install();
+    }
+
+    ~SteppedAnimations() override
+    {
+        uninstall();
+        Animation::setEnabled(_wereEnabled);
+    }
+
+    // Moves the clock on by `ms` and lets every running animation take that frame.
+    void step(int ms)
+    {
+        // Qt registers a started or resumed animation in two queued steps.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        _elapsed += ms;
+        advanceAnimation();
+    }
+
+    // Since the driver was (last) started, as Qt expects.
+    qint64 elapsed() const override { return _elapsed; }
+
+protected:
+    void start() override
+    {
+        _elapsed = 0;
+        QAnimationDriver::start();
+    }
+
+private:
+    bool _wereEnabled;
+    qint64 _elapsed = 0;
+};
