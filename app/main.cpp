@@ -3,7 +3,7 @@
 #include "crm_app.h"
 
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 #include "core/localization/app_localizations.h"
 #include "core/platform/plugins.h"
 #include "core/state/provider.h"

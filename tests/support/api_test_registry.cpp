@@ -1,7 +1,7 @@
 #include "support/api_test_registry.h"
 
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 #include "core/network/api_client.h"
 #include "core/network/http_client.h"
 #include "core/storage/token_storage.h"

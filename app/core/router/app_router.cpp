@@ -1,6 +1,6 @@
 #include "core/router/app_router.h"
 
-#include "core/router/splash_screen.h"
+#include "splash_screen.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/screens/forgot_password_screen.h"
 #include "features/auth/presentation/screens/login_screen.h"

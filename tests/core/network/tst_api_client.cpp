@@ -1,5 +1,5 @@
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 #include "core/network/api_client.h"
 #include "core/platform/plugins.h"
 #include "core/network/api_exception.h"

@@ -11,9 +11,9 @@
 #include "core/ui/text_button.h"
 #include "core/ui/text_field.h"
 #include "features/auth/presentation/components/auth_shell.h"
-#include "features/auth/presentation/components/auth_text_field.h"
+#include "core/ui/auth_text_field.h"
 #include "features/auth/presentation/components/brand_mark.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/loading_button.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "features/auth/data/auth_repository.h"
 
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client.h"

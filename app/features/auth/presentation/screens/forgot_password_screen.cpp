@@ -8,11 +8,11 @@
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/text_button.h"
-#include "core/utils/validators.h"
+#include "core/ui/validators.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/components/auth_shell.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/auth_text_field.h"
+#include "core/ui/loading_button.h"
 #include "features/auth/presentation/screens/verify_email_screen.h"
 
 #include <QLineEdit>

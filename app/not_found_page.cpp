@@ -1,4 +1,4 @@
-#include "core/router/not_found_page.h"
+#include "not_found_page.h"
 
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
