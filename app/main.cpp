@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "crm_app.h"
+#include "routes.h"
 
 #include "core/device/device_info_service.h"
 #include "core/network/network_info_service.h"
@@ -61,6 +62,7 @@ QCoro::Task<> main(QMainWindow *window)
     auto *container = new ProviderContainer(host);
     container->overrideWithValue(deviceInfoProvider, std::make_shared<DevicePayload>(deviceInfo));
     container->overrideWithValue(ipAddressProvider, std::make_shared<QString>(ipAddress));
+    provideAppRouter(*container);
     host->setCentralWidget(new CrmApp(*container, host));
     // Children go in the order they were added: the screens must go before the registry they use.
     container->setParent(nullptr);

@@ -3,6 +3,7 @@
 #include "core/localization/localization_scope.h"
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/state/task_runner.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/label.h"
@@ -68,7 +69,7 @@ QWidget *ForgotPasswordScreen::_buildForm()
 
     _loginLink = new TextButton(QString(), content);
     connect(_loginLink, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+            [this] { _container.read(routerProvider).goNamed(routes::login); });
     layout->addWidget(_loginLink);
 
     _form.add(_email);
@@ -86,7 +87,7 @@ QWidget *ForgotPasswordScreen::_buildSuccess()
 
     _back = new FilledButton(QString(), content);
     connect(_back, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+            [this] { _container.read(routerProvider).goNamed(routes::login); });
     layout->addWidget(_back);
     return content;
 }

@@ -3,6 +3,7 @@
 #include "core/localization/localization_scope.h"
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/state/task_runner.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
@@ -50,7 +51,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent) : QWidge
 
     _forgot = new TextButton(QString(), content);
     connect(_forgot, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).push(QString::fromLatin1(routes::forgotPassword)); });
+            [this] { _container.read(routerProvider).pushNamed(routes::forgotPassword); });
     column->addWidget(_forgot, 0, Qt::AlignRight);
     column->addSpacing(8);
 
@@ -65,7 +66,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent) : QWidge
     row->addWidget(_noAccount);
     _registerLink = new TextButton(QString(), content);
     connect(_registerLink, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).push(QString::fromLatin1(routes::registration)); });
+            [this] { _container.read(routerProvider).pushNamed(routes::registration); });
     row->addWidget(_registerLink);
     row->addStretch();
     column->addLayout(row);

@@ -3,6 +3,7 @@
 #include "core/localization/localization_scope.h"
 #include "core/network/api_exception.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/state/task_runner.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
@@ -84,7 +85,7 @@ RegisterScreen::RegisterScreen(ProviderContainer &container, QWidget *parent) : 
     row->addWidget(_hasAccount);
     _loginLink = new TextButton(QString(), content);
     connect(_loginLink, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+            [this] { _container.read(routerProvider).goNamed(routes::login); });
     row->addWidget(_loginLink);
     row->addStretch();
     column->addLayout(row);
@@ -141,9 +142,8 @@ QCoro::Task<> RegisterScreen::_submit()
     try {
         co_await auth->registerAccount(email, fullName, password);
         if (self) {
-            const QString address = trimWhitespace(self->_email->text());
-            self->_container.read(routerProvider)
-                .go(QString::fromLatin1(routes::verifyEmail) + QStringLiteral("?email=") + routes::encodeComponent(address));
+            const AppRouter::QueryParameters query{{QStringLiteral("email"), trimWhitespace(self->_email->text())}};
+            self->_container.read(routerProvider).goNamed(routes::verifyEmail, query);
         }
     } catch (const ApiException &error) {
         if (self)

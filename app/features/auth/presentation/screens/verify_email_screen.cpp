@@ -2,6 +2,7 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/label.h"
@@ -87,7 +88,7 @@ VerifyEmailScreen::VerifyEmailScreen(QString email, ProviderContainer &container
 
     _continue = new FilledButton(QString(), content);
     connect(_continue, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+            [this] { _container.read(routerProvider).goNamed(routes::login); });
     column->addWidget(_continue);
     column->addSpacing(8);
 
