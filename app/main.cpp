@@ -4,8 +4,8 @@
 #include "routes.h"
 
 #include "core/device/device_info_service.h"
-#include "core/network/network_info_service.h"
 #include "core/localization/app_localizations.h"
+#include "core/network/network_info_service.h"
 #include "core/platform/plugins.h"
 #include "core/state/provider.h"
 #include "core/state/task_runner.h"

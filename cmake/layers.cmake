@@ -16,7 +16,7 @@ set(MEROVANE_LAYERS
   "core/utils:"
   "core/state:"
   "core/platform:"
-  "core/storage: core/platform core/utils"
+  "core/storage: core/platform core/state core/utils"
   "core/device: core/platform core/state core/storage"
   "core/network: core/device core/platform core/state core/storage core/utils"
   "core/localization: core/platform core/state core/storage core/utils"
@@ -50,8 +50,6 @@ set(MEROVANE_IO_HEADERS "^(QNetwork|QtNetwork/|QSsl|QTcp|QUdp|QHostAddress|QHttp
 
 # Known exceptions, "<file> <include>" or "<file> \"include\"", each with what removes it.
 set(MEROVANE_LAYER_EXCEPTIONS
-  # Until the auth controller has the password-reset operation.
-  "features/auth/presentation/screens/forgot_password_screen.cpp \"features/auth/data/auth_repository.h\""
   # The home screen fetches its own avatar until the credential-free image loader replaces it.
   "features/home/presentation/home_screen.cpp <QNetworkAccessManager>"
   "features/home/presentation/home_screen.cpp <QNetworkReply>"

@@ -9,7 +9,6 @@
 #include "core/ui/filled_button.h"
 #include "crm_app.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/auth/data/auth_repository.h"
 #include "features/home/presentation/home_screen.h"
 #include "not_found_page.h"
 #include "support/gated_store.h"

@@ -5,8 +5,8 @@
 #include "main.h"
 
 #include "core/device/device_info_service.h"
-#include "core/network/network_info_service.h"
 #include "core/localization/app_localizations.h"
+#include "core/network/network_info_service.h"
 #include "core/platform/asset_bundle.h"
 #include "core/platform/plugins.h"
 #include "core/state/provider.h"

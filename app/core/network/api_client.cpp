@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 
+#include "core/device/device_info_service.h"
 #include "core/network/http_client.h"
 #include "core/storage/token_storage.h"
 
@@ -57,6 +58,10 @@ HttpHeaders deviceHeaders(const DevicePayload &device)
 }
 
 } // namespace
+
+const Provider<HttpClient> apiClientProvider{"apiClientProvider", [](ProviderContainer &c) {
+    return createApiClient(c.readShared(tokenStorageProvider), c.read(deviceInfoProvider));
+}};
 
 QString apiBaseUrl()
 {

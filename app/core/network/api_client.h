@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/device/device_payload.h"
+#include "core/state/provider.h"
 
 #include <QString>
 
@@ -22,3 +23,7 @@ std::shared_ptr<HttpClient> createApiClient(std::shared_ptr<TokenStorage> storag
 std::shared_ptr<HttpClient> createApiClient(std::shared_ptr<TokenStorage> storage, const DevicePayload &device,
                                             QString baseUrl, std::chrono::milliseconds connectTimeout,
                                             std::chrono::milliseconds receiveTimeout);
+
+// The one client of the REST API, shared by every repository: the API origin and the device
+// payload fixed at start-up (deviceInfoProvider), the token from tokenStorageProvider.
+extern const Provider<HttpClient> apiClientProvider;

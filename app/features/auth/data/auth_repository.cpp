@@ -1,24 +1,15 @@
 #include "features/auth/data/auth_repository.h"
 
 #include "core/device/device_info_service.h"
-#include "core/network/network_info_service.h"
 #include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client.h"
-#include "core/platform/plugins.h"
+#include "core/network/network_info_service.h"
 #include "core/storage/token_storage.h"
 
 #include <QStringDecoder>
 
 #include <limits>
-
-const Provider<TokenStorage> tokenStorageProvider{"tokenStorageProvider", [](ProviderContainer &) {
-    return std::make_shared<TokenStorage>(plugins::secureStore());
-}};
-
-const Provider<HttpClient> apiClientProvider{"apiClientProvider", [](ProviderContainer &c) {
-    return createApiClient(c.readShared(tokenStorageProvider), c.read(deviceInfoProvider));
-}};
 
 const Provider<AuthRepository> authRepositoryProvider{"authRepositoryProvider", [](ProviderContainer &c) {
     return std::make_shared<AuthRepository>(c.readShared(apiClientProvider), c.readShared(tokenStorageProvider),

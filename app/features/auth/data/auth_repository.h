@@ -51,7 +51,4 @@ private:
     QString _ipAddress;
 };
 
-extern const Provider<TokenStorage> tokenStorageProvider;
-// The one HTTP client of the REST API, shared by every repository.
-extern const Provider<HttpClient> apiClientProvider;
 extern const Provider<AuthRepository> authRepositoryProvider;

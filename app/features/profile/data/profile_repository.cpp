@@ -1,8 +1,8 @@
 #include "features/profile/data/profile_repository.h"
 
+#include "core/network/api_client.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client.h"
-#include "features/auth/data/auth_repository.h"
 
 #include <QUrl>
 

@@ -5,16 +5,16 @@
 #include "core/router/app_router.h"
 #include "core/router/route_names.h"
 #include "core/state/task_runner.h"
+#include "core/ui/auth_text_field.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/label.h"
+#include "core/ui/loading_button.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/text_button.h"
 #include "core/ui/validators.h"
-#include "features/auth/data/auth_repository.h"
+#include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/components/auth_shell.h"
-#include "core/ui/auth_text_field.h"
-#include "core/ui/loading_button.h"
-#include "features/auth/presentation/screens/verify_email_screen.h"
+#include "features/auth/presentation/components/email_notice.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -122,10 +122,10 @@ QCoro::Task<> ForgotPasswordScreen::_submit()
 
     QPointer<ForgotPasswordScreen> self(this);
     const QString address = trimWhitespace(_email->text());
-    auto repository = _container.readShared(authRepositoryProvider);
+    auto auth = _container.readShared(authControllerProvider);
     std::exception_ptr unexpected;
     try {
-        co_await repository->forgotPassword(address);
+        co_await auth->forgotPassword(address);
         if (self && !self->_sent) {
             self->_sent = true;
             self->_sentTo = trimWhitespace(self->_email->text());

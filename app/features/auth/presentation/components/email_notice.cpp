@@ -1,0 +1,64 @@
+#include "features/auth/presentation/components/email_notice.h"
+
+#include "core/theme/theme_scope.h"
+#include "core/ui/label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+const QColor kBrandColor = QColor::fromRgba(0xFF4F5BD5);
+
+LabelStyle semiBold()
+{
+    LabelStyle style;
+    style.role = TextRole::bodyMedium;
+    style.weight = 600;
+    return style;
+}
+
+} // namespace
+
+EmailNotice::EmailNotice(Icon icon, const QString &text, QWidget *parent) : QWidget(parent), _icon(icon)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    row->setSpacing(kGap);
+    auto *glyph = new QLabel(icon.text(), this);
+    glyph->setFont(iconFont(24));
+    glyph->setFixedSize(24, 24);
+    glyph->setAlignment(Qt::AlignCenter);
+    QPalette p = glyph->palette();
+    p.setColor(QPalette::WindowText, kBrandColor);
+    glyph->setPalette(p);
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
+    _text = new Label(text, semiBold(), this);
+    _text->setWordWrap(true);
+    _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(_text, 1);
+}
+
+void EmailNotice::setText(const QString &text)
+{
+    _text->setText(text);
+}
+
+QString EmailNotice::text() const
+{
+    return _text->text();
+}
+
+void EmailNotice::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = kBrandColor;
+    fill.setAlphaF(0.08);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    painter.fillPath(path, fill);
+}
