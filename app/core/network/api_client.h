@@ -16,7 +16,8 @@ QString apiBaseUrl();
 
 // The shared client of the REST API: the API origin, 15 s connect and receive time-outs, the five
 // device headers on every request, and the interceptor that adds the bearer token and drops the
-// stored session when an authenticated request is refused with 401.
+// stored session when an authenticated request is refused with 401. Its requests fail with
+// ApiException (ApiException::fromTransportError of the client's HttpError).
 std::shared_ptr<HttpClient> createApiClient(std::shared_ptr<TokenStorage> storage, const DevicePayload &device);
 
 // The same against another origin and with other time-outs (tests).

@@ -17,8 +17,8 @@ class HttpClient;
 class TokenStorage;
 
 // The session's REST calls (sign-in, registration, password reset, the signed-in user) and the
-// stored-session check at start. Failures of the HTTP client come out as ApiException; answers
-// of the wrong shape as TypeError.
+// stored-session check at start. Failures of the HTTP client come out as ApiException (the API
+// client of createApiClient reports them so); answers of the wrong shape as TypeError.
 class AuthRepository {
 public:
     AuthRepository(std::shared_ptr<HttpClient> client, std::shared_ptr<TokenStorage> storage,
