@@ -16,7 +16,7 @@
 
 namespace merovane {
 
-QCoro::Task<> main(QMainWindow *window)
+QCoro::Task<> startUp(QMainWindow *window)
 {
     QPointer<QMainWindow> host(window);
     co_await AppLocalizations::loadSupportedLanguages();

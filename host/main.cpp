@@ -17,6 +17,6 @@ int main(int argc, char *argv[])
     MainWindow window;
     registerNativePlugins();
     window.show();
-    launchTask(merovane::main(&window), "Start-up");
+    launchTask(merovane::startUp(&window), "Start-up");
     return application.exec();
 }

@@ -114,7 +114,7 @@ private Q_SLOTS:
             std::make_shared<FakePackageInfo>(PackageFacts{QStringLiteral("1.2.0"), QStringLiteral("7")}));
 
         QMainWindow window;
-        wait(merovane::main(&window));
+        wait(merovane::startUp(&window));
 
         // The language list was loaded from the shipped file.
         QCOMPARE(AppLocalizations::supportedLanguages().value(0).first, QStringLiteral("hu"));
@@ -142,7 +142,7 @@ private Q_SLOTS:
         plugins::registerSecureStore(store);
 
         QMainWindow window;
-        wait(merovane::main(&window));
+        wait(merovane::startUp(&window));
 
         ProviderContainer *registry = registryOf(window);
         QVERIFY(registry);
@@ -162,7 +162,7 @@ private Q_SLOTS:
 
         QMainWindow window;
         try {
-            wait(merovane::main(&window));
+            wait(merovane::startUp(&window));
         } catch (const std::exception &) {
             // The root may itself need the store that is missing here; the registry exists already.
         }
@@ -182,7 +182,7 @@ private Q_SLOTS:
     {
         plugins::registerSecureStore(store);
         auto *window = new QMainWindow;
-        auto running = merovane::main(window);
+        auto running = merovane::startUp(window);
         delete window;  // before the gathering has finished
         wait(std::move(running));
     }

@@ -153,10 +153,10 @@ Json AuthRepository::_devicePayload() const
 
 bool AuthRepository::_isExpired(const QString &token)
 {
-    return _isExpired(token, std::chrono::system_clock::now());
+    return jwt::isExpired(token, std::chrono::system_clock::now());
 }
 
-bool AuthRepository::_isExpired(const QString &token, std::chrono::system_clock::time_point now)
+bool jwt::isExpired(const QString &token, std::chrono::system_clock::time_point now)
 {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)

@@ -37,14 +37,13 @@ public:
     // Forgets the stored session; the server is not told.
     QCoro::Task<> logout();
 
+private:
     QCoro::Task<QString> _fetchToken(QString email, QString password);
     // device_data of sign-in and registration: the five payload members, null when missing.
     Json _devicePayload() const;
-    // Whether the token's `exp` has passed; a token that cannot be read counts as valid.
+    // jwt::isExpired now.
     static bool _isExpired(const QString &token);
-    static bool _isExpired(const QString &token, std::chrono::system_clock::time_point now);
 
-private:
     std::shared_ptr<HttpClient> _client;
     std::shared_ptr<TokenStorage> _storage;
     DevicePayload _deviceInfo;
@@ -52,3 +51,9 @@ private:
 };
 
 extern const Provider<AuthRepository> authRepositoryProvider;
+
+namespace jwt {
+// Whether the token's `exp` claim has passed at `now`: expired from the first instant after the
+// `exp` second has begun. A token that cannot be read counts as valid.
+bool isExpired(const QString &token, std::chrono::system_clock::time_point now);
+} // namespace jwt

@@ -34,10 +34,10 @@ public:
     QCoro::Task<> revokeSession(QString id);
     QCoro::Task<> revokeOtherSessions();
 
+private:
     // The path of one session: its id as a single percent-encoded segment.
     static QString _sessionPath(const QString &id);
 
-private:
     std::shared_ptr<HttpClient> _client;
 };
 
