@@ -6,12 +6,12 @@
 #include "core/localization/locale_controller.h"
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
-#include "core/router/not_found_page.h"
 #include "core/state/provider.h"
 #include "core/state/task_runner.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_scope.h"
+#include "not_found_page.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,10 +1,11 @@
 #include "main.h"
 
 #include "crm_app.h"
+#include "routes.h"
 
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
 #include "core/localization/app_localizations.h"
+#include "core/network/network_info_service.h"
 #include "core/platform/plugins.h"
 #include "core/state/provider.h"
 #include "core/state/task_runner.h"
@@ -14,7 +15,7 @@
 
 namespace merovane {
 
-QCoro::Task<> main(QMainWindow *window)
+QCoro::Task<> startUp(QMainWindow *window)
 {
     const WidgetGuard<QMainWindow> host(window);
     co_await AppLocalizations::loadSupportedLanguages();
@@ -58,6 +59,7 @@ QCoro::Task<> main(QMainWindow *window)
     auto *container = new ProviderContainer(host.get());
     container->overrideWithValue(deviceInfoProvider, std::make_shared<DevicePayload>(deviceInfo));
     container->overrideWithValue(ipAddressProvider, std::make_shared<QString>(ipAddress));
+    provideAppRouter(*container);
     host->setCentralWidget(new CrmApp(*container, host.get()));
     // Children go in the order they were added: the screens must go before the registry they use.
     container->setParent(nullptr);

@@ -7,8 +7,9 @@ class QMainWindow;
 namespace merovane {
 
 // The start-up sequence: loads the language list, gathers the device payload and the public IP
-// address concurrently, fixes both in a new provider registry and installs the root in `window`.
+// address concurrently, fixes both in a new provider registry, gives it the program's routes and
+// installs the root in `window`.
 // The native plug-ins must be registered before it runs.
-QCoro::Task<> main(QMainWindow *window);
+QCoro::Task<> startUp(QMainWindow *window);
 
 } // namespace merovane

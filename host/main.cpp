@@ -54,6 +54,6 @@ int main(int argc, char *argv[])
     else
         QObject::connect(&SystemAppearance::instance(), &SystemAppearance::settled, &window, show,
                          Qt::SingleShotConnection);
-    launchTask(merovane::main(&window), "Start-up");
+    launchTask(merovane::startUp(&window), "Start-up");
     return application.exec();
 }

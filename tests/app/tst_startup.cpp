@@ -5,8 +5,8 @@
 #include "main.h"
 
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
 #include "core/localization/app_localizations.h"
+#include "core/network/network_info_service.h"
 #include "core/platform/asset_bundle.h"
 #include "core/platform/plugins.h"
 #include "core/state/provider.h"
@@ -112,7 +112,7 @@ private Q_SLOTS:
             std::make_shared<FakePackageInfo>(PackageFacts{QStringLiteral("1.2.0"), QStringLiteral("7")}));
 
         QMainWindow window;
-        awaitTask(merovane::main(&window)).get();
+        awaitTask(merovane::startUp(&window)).get();
 
         // The language list was loaded from the shipped file.
         QCOMPARE(AppLocalizations::supportedLanguages().value(0).first, QStringLiteral("hu"));
@@ -140,7 +140,7 @@ private Q_SLOTS:
         plugins::registerSecureStore(store);
 
         QMainWindow window;
-        awaitTask(merovane::main(&window)).get();
+        awaitTask(merovane::startUp(&window)).get();
 
         ProviderContainer *registry = registryOf(window);
         QVERIFY(registry);
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
         QMainWindow window;
         try {
-            awaitTask(merovane::main(&window)).get();
+            awaitTask(merovane::startUp(&window)).get();
         } catch (const std::exception &) {
             // The root may itself need the store that is missing here; the registry exists already.
         }
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         plugins::registerSecureStore(store);
         auto *window = new QMainWindow;
-        auto running = merovane::main(window);
+        auto running = merovane::startUp(window);
         delete window;  // before the gathering has finished
         awaitTask(std::move(running)).get();
     }

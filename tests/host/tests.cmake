@@ -25,10 +25,14 @@ set(e2e_origin "http://127.0.0.1:${MEROVANE_E2E_PORT}")
 set(e2e_dir ${CMAKE_CURRENT_BINARY_DIR}/e2e-client)
 
 add_library(AppEndToEnd SHARED
-  $<FILTER:$<TARGET_OBJECTS:App>,EXCLUDE,build_constants\\.cpp\\.o$>
+  $<TARGET_OBJECTS:App>
+  $<FILTER:$<TARGET_OBJECTS:AppCore>,EXCLUDE,build_constants\\.cpp\\.o$>
+  $<TARGET_OBJECTS:AppUi> $<TARGET_OBJECTS:AppFeaturesData>
+  $<TARGET_OBJECTS:AppFeaturesApplication> $<TARGET_OBJECTS:AppFeaturesPresentation>
   ${PROJECT_SOURCE_DIR}/app/core/platform/build_constants.cpp)
-target_include_directories(AppEndToEnd PRIVATE ${PROJECT_SOURCE_DIR}/app)
+# What App links besides its own layers (linking a layer would add its objects a second time).
 get_target_property(app_link_libraries App LINK_LIBRARIES)
+list(REMOVE_ITEM app_link_libraries AppCore AppUi AppFeaturesData AppFeaturesApplication AppFeaturesPresentation)
 target_link_libraries(AppEndToEnd PUBLIC ${app_link_libraries})
 target_compile_definitions(AppEndToEnd PRIVATE
   MEROVANE_API_BASE_URL="${e2e_origin}"

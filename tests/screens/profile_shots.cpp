@@ -5,7 +5,7 @@
 // It checks only that everything renders. Usage: profile_shots [--out DIR]
 
 #include "core/theme/theme_scope.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/dropdown.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/scroll_area.h"

@@ -6,13 +6,13 @@
 // It checks only that every state comes up; it is not part of the test run.
 
 #include "core/router/app_router.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/text_field.h"
 #include "crm_app.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/auth_text_field.h"
+#include "core/ui/loading_button.h"
 #include "features/profile/presentation/components/profile_sheets.h"
 #include "features/profile/presentation/components/two_factor_dialog.h"
 #include "support/screen_harness.h"

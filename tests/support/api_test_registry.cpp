@@ -1,11 +1,12 @@
 #include "support/api_test_registry.h"
 
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 #include "core/network/api_client.h"
 #include "core/network/http_client.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/data/auth_repository.h"
+#include "routes.h"
 
 ApiTestRegistry::ApiTestRegistry(QString baseUrl, DevicePayload payload, std::chrono::milliseconds timeout,
                                  std::shared_ptr<MemoryStore> givenStore)
@@ -19,6 +20,7 @@ ApiTestRegistry::ApiTestRegistry(QString baseUrl, DevicePayload payload, std::ch
     _container->overrideWithValue(deviceInfoProvider, std::make_shared<DevicePayload>(device));
     _container->overrideWithValue(ipAddressProvider, std::make_shared<QString>(sampleIp()));
     _container->overrideWithValue(apiClientProvider, client);
+    provideAppRouter(*_container);
 }
 
 ApiTestRegistry::~ApiTestRegistry() = default;

@@ -13,7 +13,8 @@ class HttpClient;
 class TokenStorage;
 
 // A provider registry wired as at start-up, but against a test server and an in-memory secure
-// store: the token storage, the device payload, the IP address and the API client are fixed.
+// store: the token storage, the device payload, the IP address and the API client are fixed, and
+// the router has the program's routes.
 class ApiTestRegistry {
 public:
     // `store` defaults to a new MemoryStore; a GatedStore holds every store operation back.

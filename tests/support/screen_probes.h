@@ -3,7 +3,7 @@
 #include "core/localization/localization_scope.h"
 #include "core/ui/message_bar.h"
 #include "core/utils/json.h"
-#include "features/auth/presentation/components/auth_text_field.h"
+#include "core/ui/auth_text_field.h"
 #include "support/scripted_http_server.h"
 
 #include <QString>

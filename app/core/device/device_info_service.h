@@ -20,6 +20,9 @@ public:
 
     QCoro::Task<DevicePayload> collect();
 
+private:
+    friend class DeviceInfoServiceTest;
+
     // Keeps printable ASCII only, trims, and gives "unknown" for what is left empty.
     static QString _ascii(const QString &text);
     // 32 lowercase hexadecimal digits from the system's secure random source.
@@ -28,7 +31,6 @@ public:
     // The stored identifier, or a new one written under device_id. Store failures pass through.
     QCoro::Task<QString> _deviceId();
 
-private:
     std::shared_ptr<SecureStore> _storage;
 };
 

@@ -111,19 +111,6 @@ QString AppLocalizations::localeName(const std::optional<QString> &code) const
     return t(QStringLiteral("language.device"));
 }
 
-QString AppLocalizations::themeModeLabel(ThemeMode mode) const
-{
-    switch (mode) {
-    case ThemeMode::dark:
-        return t(QStringLiteral("theme.darkMode"));
-    case ThemeMode::light:
-        return t(QStringLiteral("theme.lightMode"));
-    case ThemeMode::system:
-        break;
-    }
-    return t(QStringLiteral("theme.systemMode"));
-}
-
 bool AppLocalizations::isSupported(const QLocale &locale)
 {
     const QString code = languageCodeOf(locale);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/theme/theme_mode.h"
-
 #include <QHash>
 #include <QList>
 #include <QLocale>
@@ -40,7 +38,6 @@ public:
     // t(key) with each {name} replaced by its value's text, one value after the other.
     QString format(const QString &key, const Values &values) const;
     QString localeName(const std::optional<QString> &code) const;
-    QString themeModeLabel(ThemeMode mode) const;
 
     // The delegate's support test: the language code alone decides.
     static bool isSupported(const QLocale &locale);

@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 
+#include "core/device/device_info_service.h"
+#include "core/network/api_exception.h"
 #include "core/network/http_client.h"
 #include "core/platform/build_constants.h"
 #include "core/storage/token_storage.h"
@@ -59,6 +61,10 @@ HttpHeaders deviceHeaders(const DevicePayload &device)
 
 } // namespace
 
+const Provider<HttpClient> apiClientProvider{"apiClientProvider", [](ProviderContainer &c) {
+    return createApiClient(c.readShared(tokenStorageProvider), c.read(deviceInfoProvider));
+}};
+
 QString apiBaseUrl()
 {
     return build_constants::apiBaseUrl();
@@ -83,6 +89,11 @@ std::shared_ptr<HttpClient> createApiClient(std::shared_ptr<TokenStorage> storag
     // scheme, host and port) only; one elsewhere fails the request. Not "no redirects at all":
     // a redirect inside the origin shows the credentials to nobody new.
     config.redirectPolicy = QNetworkRequest::SameOriginRedirectPolicy;
+    // The one place where a transport failure becomes what the user is told; an answer of the
+    // wrong shape stays the repositories' TypeError.
+    config.reportFailure = [](const HttpError &error) {
+        return std::make_exception_ptr(ApiException::fromTransportError(error));
+    };
     auto client = std::make_shared<HttpClient>(std::move(config));
     client->addInterceptor(std::make_shared<AuthInterceptor>(std::move(storage)));
     return client;

@@ -161,6 +161,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
     for (const auto &interceptor : _interceptors)
         co_await interceptor->onError(*failure);
+    if (_config.reportFailure)
+        std::rethrow_exception(_config.reportFailure(*failure));
     throw *failure;
 }
 

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -84,6 +85,9 @@ struct HttpClientConfig {
     // (NoLessSafeRedirectPolicy) follows a redirect to any host. A client whose requests carry
     // credentials keeps to the origin it asked; one that carries none may relax this.
     QNetworkRequest::RedirectPolicy redirectPolicy = QNetworkRequest::SameOriginRedirectPolicy;
+    // What a failure reaches the caller as, once the interceptors have seen it: the HttpError
+    // itself when unset (the API client reports the ApiException the user is told).
+    std::function<std::exception_ptr(const HttpError &)> reportFailure;
 };
 
 // A small HTTP client over QNetworkAccessManager: JSON bodies in and out, statuses 200-299
@@ -98,7 +102,8 @@ public:
     void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
     const HttpClientConfig &config() const { return _config; }
 
-    // Throws HttpError for every failure, after the interceptors' failure step.
+    // Throws HttpError for every failure (or what config().reportFailure makes of it), after the
+    // interceptors' failure step.
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
     QCoro::Task<HttpResponse> get(QString path, QVariantMap extra = {});

@@ -1,15 +1,8 @@
 #include "core/router/app_router.h"
 
-#include "core/router/splash_screen.h"
-#include "features/auth/application/auth_controller.h"
-#include "features/auth/presentation/screens/forgot_password_screen.h"
-#include "features/auth/presentation/screens/login_screen.h"
-#include "features/auth/presentation/screens/register_screen.h"
-#include "features/auth/presentation/screens/verify_email_screen.h"
-#include "features/home/presentation/home_screen.h"
-#include "features/profile/presentation/screens/profile_screen.h"
-
 #include <QUrl>
+
+#include <algorithm>
 
 namespace routes {
 
@@ -58,7 +51,7 @@ QString decodeComponent(const QString &text)
 QString canonicalPath(QString path)
 {
     if (path.isEmpty())
-        return QString::fromLatin1(routes::home);
+        return QStringLiteral("/");
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
@@ -99,37 +92,14 @@ RouteMatch RouteMatch::parse(const QString &location)
     return match;
 }
 
-AppRouter::AppRouter(QList<Route> routes, const QString &initialLocation) : _routes(std::move(routes))
+AppRouter::AppRouter(QList<Route> routes, Redirect redirect, const QString &initialLocation)
+    : _routes(std::move(routes)), _redirect(std::move(redirect))
 {
     _stack.append(RouteMatch::parse(resolve(initialLocation)));
 }
 
-bool AppRouter::isPublic(const QString &path)
+void AppRouter::refresh()
 {
-    return path == QLatin1String(routes::login) || path == QLatin1String(routes::registration)
-        || path == QLatin1String(routes::forgotPassword) || path == QLatin1String(routes::verifyEmail);
-}
-
-std::optional<QString> AppRouter::redirect(const QString &path, AuthStatus status)
-{
-    const bool isSplash = path == QLatin1String(routes::splash);
-    switch (status) {
-    case AuthStatus::unknown:
-        return isSplash ? std::nullopt : std::optional<QString>(QString::fromLatin1(routes::splash));
-    case AuthStatus::unauthenticated:
-        return isPublic(path) ? std::nullopt : std::optional<QString>(QString::fromLatin1(routes::login));
-    case AuthStatus::authenticated:
-        return (isPublic(path) || isSplash) ? std::optional<QString>(QString::fromLatin1(routes::home)) : std::nullopt;
-    }
-    return std::nullopt;
-}
-
-void AppRouter::setStatus(AuthStatus status)
-{
-    if (status == _status)
-        return;
-    _status = status;
-    Q_EMIT statusChanged(status);
     const QString target = resolve(location());
     if (target != location())
         setStack({RouteMatch::parse(target)});
@@ -162,6 +132,36 @@ void AppRouter::pop()
     setStack(std::move(stack));
 }
 
+std::optional<QString> AppRouter::locationOf(const QString &name, const QueryParameters &query) const
+{
+    const auto route = std::find_if(_routes.cbegin(), _routes.cend(), [&](const Route &r) { return r.name == name; });
+    if (route == _routes.cend())
+        return std::nullopt;
+    QString location = route->path;
+    QChar separator = QLatin1Char('?');
+    for (const auto &[key, value] : query) {
+        location += separator + routes::encodeComponent(key) + QLatin1Char('=') + routes::encodeComponent(value);
+        separator = QLatin1Char('&');
+    }
+    return location;
+}
+
+void AppRouter::goNamed(const QString &name, const QueryParameters &query)
+{
+    if (const auto location = locationOf(name, query))
+        go(*location);
+    else
+        qWarning("No route is named %s", qPrintable(name));
+}
+
+void AppRouter::pushNamed(const QString &name, const QueryParameters &query)
+{
+    if (const auto location = locationOf(name, query))
+        push(*location);
+    else
+        qWarning("No route is named %s", qPrintable(name));
+}
+
 const AppRouter::Route *AppRouter::routeFor(const QString &path) const
 {
     for (const Route &route : _routes)
@@ -172,9 +172,11 @@ const AppRouter::Route *AppRouter::routeFor(const QString &path) const
 
 QString AppRouter::resolve(const QString &location) const
 {
+    if (!_redirect)
+        return location;
     QString target = location;
     for (int hop = 0; hop < kRedirectLimit; ++hop) {
-        const auto next = redirect(RouteMatch::parse(target).path, _status);
+        const auto next = _redirect(RouteMatch::parse(target).path);
         if (!next || *next == target)
             break;
         target = *next;
@@ -193,38 +195,6 @@ void AppRouter::setStack(QList<RouteMatch> stack)
     Q_EMIT stackChanged();
 }
 
-QList<AppRouter::Route> appRoutes()
-{
-    return {
-        {QString::fromLatin1(routes::splash),
-         [](const RouteMatch &, ProviderContainer &) -> QWidget * { return new SplashScreen; }},
-        {QString::fromLatin1(routes::login),
-         [](const RouteMatch &, ProviderContainer &c) -> QWidget * { return new LoginScreen(c); }},
-        {QString::fromLatin1(routes::registration),
-         [](const RouteMatch &, ProviderContainer &c) -> QWidget * { return new RegisterScreen(c); }},
-        {QString::fromLatin1(routes::forgotPassword),
-         [](const RouteMatch &, ProviderContainer &c) -> QWidget * { return new ForgotPasswordScreen(c); }},
-        {QString::fromLatin1(routes::verifyEmail),
-         [](const RouteMatch &match, ProviderContainer &c) -> QWidget * {
-             return new VerifyEmailScreen(match.queryParameter(QStringLiteral("email")).value_or(QString()), c);
-         }},
-        {QString::fromLatin1(routes::home),
-         [](const RouteMatch &, ProviderContainer &c) -> QWidget * { return new HomeScreen(c); }},
-        {QString::fromLatin1(routes::profile),
-         [](const RouteMatch &, ProviderContainer &c) -> QWidget * { return new ProfileScreen(c); }},
-    };
-}
-
-const Provider<AppRouter> routerProvider{"routerProvider", [](ProviderContainer &c) {
-    auto router = std::make_shared<AppRouter>(appRoutes());
-    // Immediate delivery: the current status now, every later one as it comes. Reading the
-    // controller creates it, which starts the stored-session check.
-    auto auth = c.readShared(authControllerProvider);
-    router->setStatus(auth->state().status());
-    std::weak_ptr<AuthController> weakAuth = auth;
-    QObject::connect(auth.get(), &AuthController::changed, router.get(), [r = router.get(), weakAuth] {
-        if (auto controller = weakAuth.lock())
-            r->setStatus(controller->state().status());
-    });
-    return router;
+const Provider<AppRouter> routerProvider{"routerProvider", [](ProviderContainer &) -> std::shared_ptr<AppRouter> {
+    throw NotImplementedError("routerProvider has no routes: the application root provides them (provideAppRouter)");
 }};

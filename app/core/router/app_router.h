@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/state/provider.h"
-#include "features/auth/application/auth_state.h"
 
 #include <QList>
 #include <QObject>
@@ -14,14 +13,6 @@
 class QWidget;
 
 namespace routes {
-inline constexpr auto splash = "/splash";
-inline constexpr auto login = "/login";
-inline constexpr auto registration = "/register";
-inline constexpr auto forgotPassword = "/forgot-password";
-inline constexpr auto verifyEmail = "/verify-email";
-inline constexpr auto home = "/";
-inline constexpr auto profile = "/profile";
-
 // A text as a URI component: ASCII letters, digits and - _ . ! ~ * ' ( ) stay, everything else
 // becomes the %XX escapes of its UTF-8 bytes (so "+" is sent as %2B and "@" as %40).
 QString encodeComponent(const QString &text);
@@ -41,29 +32,25 @@ struct RouteMatch {
     static RouteMatch parse(const QString &location);
 };
 
-// The program's navigation: a stack of locations and the redirect rule that keeps the user on
-// the screens that fit the auth status. It builds no widgets itself; the root shows the stack
-// with the page factories of the route table and rebuilds on stackChanged().
+// A stack of locations and a redirect rule handed in by its owner. It knows no screen and no
+// rule of its own: the owner gives it the routes (name, path, page factory) and the rule, and
+// calls refresh() when the rule's inputs change. It builds no widgets; the root shows the stack
+// with the routes' page factories and rebuilds on stackChanged().
 class AppRouter : public QObject {
     Q_OBJECT
 public:
     // Creates the page of a route; the root owns (and later deletes) it.
     using PageFactory = std::function<QWidget *(const RouteMatch &match, ProviderContainer &container)>;
     struct Route {
+        QString name;  // what screens navigate by
         QString path;
         PageFactory build;
     };
+    // Where to go instead of `path` (without its query), or nothing to stay.
+    using Redirect = std::function<std::optional<QString>(const QString &path)>;
+    using QueryParameters = QList<QPair<QString, QString>>;
 
-    explicit AppRouter(QList<Route> routes, const QString &initialLocation = QString::fromLatin1(routes::login));
-
-    // Where to go instead of `path` (without its query) for `status`, or nothing to stay.
-    static std::optional<QString> redirect(const QString &path, AuthStatus status);
-    static bool isPublic(const QString &path);
-
-    // The status holder: only a real change notifies, and a change runs the rule again for the
-    // current location.
-    AuthStatus status() const { return _status; }
-    void setStatus(AuthStatus status);
+    AppRouter(QList<Route> routes, Redirect redirect, const QString &initialLocation);
 
     // Replaces the page stack with the target's page.
     void go(const QString &location);
@@ -71,6 +58,16 @@ public:
     void push(const QString &location);
     bool canPop() const { return _stack.size() > 1; }
     void pop();
+
+    // go() and push() by route name; the query's names and values are encoded as URI components.
+    // An unknown name is a programming error: it is logged and nothing moves.
+    void goNamed(const QString &name, const QueryParameters &query = {});
+    void pushNamed(const QString &name, const QueryParameters &query = {});
+    // The location of a named route with the query, or nothing for an unknown name.
+    std::optional<QString> locationOf(const QString &name, const QueryParameters &query = {}) const;
+
+    // Runs the redirect rule again for the current location (its inputs have changed).
+    void refresh();
 
     const QList<RouteMatch> &stack() const { return _stack; }
     const RouteMatch &current() const { return _stack.constLast(); }
@@ -81,7 +78,6 @@ public:
 
 Q_SIGNALS:
     void stackChanged();
-    void statusChanged(AuthStatus status);
 
 private:
     // The location after following redirects (bounded, so a faulty rule cannot loop).
@@ -89,12 +85,11 @@ private:
     void setStack(QList<RouteMatch> stack);
 
     QList<Route> _routes;
-    AuthStatus _status = AuthStatus::unknown;
+    Redirect _redirect;
     QList<RouteMatch> _stack;
 };
 
-// The seven routes of the program, each with the page factory of its screen.
-QList<AppRouter::Route> appRoutes();
-
-// The one router: it follows the auth controller's status from the moment it is built.
+// The one router of the program. Its routes and redirect rule belong to the application root,
+// which gives this entry its value when it sets a registry up (provideAppRouter); reading it
+// from a registry without one fails with a not-implemented error.
 extern const Provider<AppRouter> routerProvider;

@@ -1,6 +1,11 @@
 #include "core/storage/token_storage.h"
 
+#include "core/platform/plugins.h"
 #include "core/platform/secure_store.h"
+
+const Provider<TokenStorage> tokenStorageProvider{"tokenStorageProvider", [](ProviderContainer &) {
+    return std::make_shared<TokenStorage>(plugins::secureStore());
+}};
 
 TokenStorage::TokenStorage(std::shared_ptr<SecureStore> store) : _store(std::move(store)) {}
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/provider.h"
 #include "core/utils/json.h"
 
 #include <QString>
@@ -57,3 +58,6 @@ private:
 
     std::shared_ptr<SecureStore> _store;
 };
+
+// The wrapper of the registered secure store, shared by everything that keeps values between runs.
+extern const Provider<TokenStorage> tokenStorageProvider;

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_palette.h"
 #include "core/theme/material_color/color_scheme.h"
-#include "core/ui/styles.h"
+#include "core/theme/styles.h"
 
 #include <QPalette>
 

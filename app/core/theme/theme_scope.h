@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/app_theme.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 
 #include <QObject>
 

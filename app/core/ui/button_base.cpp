@@ -1,27 +1,12 @@
 #include "core/ui/button_base.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/state_layer.h"
 
-#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-
-namespace {
-
-// Material state-layer opacities.
-constexpr double kHoverOpacity = 0.08;
-constexpr double kPressOpacity = 0.12;
-constexpr double kFocusOpacity = 0.12;
-
-QColor withAlpha(QColor c, double opacity)
-{
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
-}
-
-} // namespace
 
 ButtonBase::ButtonBase(const QString &text, StyleFn<ButtonStyle> style, QWidget *parent)
     : QAbstractButton(parent), _style(std::move(style))
@@ -29,8 +14,11 @@ ButtonBase::ButtonBase(const QString &text, StyleFn<ButtonStyle> style, QWidget 
     setText(text);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    _state = new StateLayer(this);
+    // Space presses it too, not only the mouse.
+    connect(this, &QAbstractButton::pressed, _state, [this] { _state->setPressed(true); });
+    connect(this, &QAbstractButton::released, _state, [this] { _state->setPressed(false); });
     followTheme(this, [this] { updateGeometry(); });
 }
 
@@ -88,15 +76,8 @@ void ButtonBase::paintEvent(QPaintEvent *)
     shape.addRoundedRect(box, radius, radius);
 
     p.fillPath(shape, enabled ? st.background : st.disabledBackground);
-    if (enabled) {
-        double layer = _hover.value(_hovered ? 1.0 : 0.0) * kHoverOpacity;
-        if (isDown())
-            layer = kPressOpacity;
-        else if (_keyboardFocus)
-            layer = qMax(layer, kFocusOpacity);
-        if (layer > 0)
-            p.fillPath(shape, withAlpha(st.stateLayer, layer));
-    }
+    if (enabled)
+        _state->paint(p, shape, st.stateLayer);
 
     const BorderSide outline = enabled ? st.outline : st.disabledOutline;
     if (outline.width > 0 && outline.color.alpha() > 0) {
@@ -105,11 +86,8 @@ void ButtonBase::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
     }
-    if (enabled && _keyboardFocus) {
-        p.setPen(QPen(st.focusRing, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
-    }
+    if (enabled)
+        _state->paintFocusRing(p, box, radius, st.focusRing);
 
     if (!_labelShown)
         return;
@@ -130,39 +108,10 @@ void ButtonBase::paintEvent(QPaintEvent *)
     p.drawText(QRectF(x, box.top(), available, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
-void ButtonBase::enterEvent(QEnterEvent *event)
-{
-    _hovered = true;
-    _hover.start([this] { update(); }, _hover.value(0.0), 1.0, 150, easing::standard());
-    QAbstractButton::enterEvent(event);
-}
-
-void ButtonBase::leaveEvent(QEvent *event)
-{
-    _hovered = false;
-    _hover.start([this] { update(); }, _hover.value(1.0), 0.0, 150, easing::standard());
-    QAbstractButton::leaveEvent(event);
-}
-
-void ButtonBase::focusInEvent(QFocusEvent *event)
-{
-    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void ButtonBase::focusOutEvent(QFocusEvent *event)
-{
-    _keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-    update();
-}
-
 void ButtonBase::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
-        _keyboardFocus = true;
+        _state->setKeyboardFocus(true);
         animateClick();
         return;
     }
@@ -173,8 +122,6 @@ void ButtonBase::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
         setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        if (!isEnabled())
-            _hovered = false;
     }
     QAbstractButton::changeEvent(event);
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/ui/animation.h"
+#include "core/theme/styles.h"
 #include "core/ui/icon.h"
-#include "core/ui/styles.h"
 
 #include <QAbstractButton>
+
+class StateLayer;
 
 // The painted Material button the filled, outlined and text buttons share: rounded shape,
 // optional leading icon, a state layer for hover, press and keyboard focus, and a focus ring
@@ -29,10 +30,6 @@ protected:
     void setLabelShown(bool shown);
 
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -40,7 +37,5 @@ private:
     StyleFn<ButtonStyle> _style;
     Icon _icon;
     bool _labelShown = true;
-    bool _hovered = false;
-    bool _keyboardFocus = false;
-    Animation _hover{this};
+    StateLayer *_state;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/styles.h"
+#include "core/theme/styles.h"
 
 #include <QWidget>
 

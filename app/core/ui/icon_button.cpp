@@ -1,10 +1,11 @@
 #include "core/ui/icon_button.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/state_layer.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 
 IconButton::IconButton(Icon icon, const QString &tooltip, QWidget *parent, StyleFn<IconButtonStyle> style)
     : QAbstractButton(parent), _icon(icon), _style(std::move(style))
@@ -12,8 +13,10 @@ IconButton::IconButton(Icon icon, const QString &tooltip, QWidget *parent, Style
     setTooltip(tooltip);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    _state = new StateLayer(this);
+    connect(this, &QAbstractButton::pressed, _state, [this] { _state->setPressed(true); });
+    connect(this, &QAbstractButton::released, _state, [this] { _state->setPressed(false); });
     followTheme(this, [this] { updateGeometry(); });
 }
 
@@ -64,57 +67,18 @@ void IconButton::paintEvent(QPaintEvent *)
     const QColor fg = !isEnabled() ? st.disabledColor : _colorOverride.value_or(st.color);
 
     if (isEnabled()) {
-        double layer = _hover.value(_hovered ? 1.0 : 0.0) * 0.08;
-        if (isDown() || _keyboardFocus)
-            layer = 0.12;
-        if (layer > 0) {
-            QColor c = _colorOverride.value_or(st.stateLayer);
-            c.setAlphaF(c.alphaF() * layer);
-            p.setPen(Qt::NoPen);
-            p.setBrush(c);
-            p.drawEllipse(circle);
-        }
-        if (_keyboardFocus) {
-            p.setPen(QPen(st.focusRing, 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawEllipse(circle.adjusted(1, 1, -1, -1));
-        }
+        QPainterPath shape;
+        shape.addEllipse(circle);
+        _state->paint(p, shape, _colorOverride.value_or(st.stateLayer));
+        _state->paintFocusRing(p, circle, d / 2, st.focusRing);
     }
     _icon.paint(p, circle, st.iconSize, fg);
-}
-
-void IconButton::enterEvent(QEnterEvent *event)
-{
-    _hovered = true;
-    _hover.start([this] { update(); }, _hover.value(0.0), 1.0, 150, easing::standard());
-    QAbstractButton::enterEvent(event);
-}
-
-void IconButton::leaveEvent(QEvent *event)
-{
-    _hovered = false;
-    _hover.start([this] { update(); }, _hover.value(1.0), 0.0, 150, easing::standard());
-    QAbstractButton::leaveEvent(event);
-}
-
-void IconButton::focusInEvent(QFocusEvent *event)
-{
-    _keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
-    update();
-}
-
-void IconButton::focusOutEvent(QFocusEvent *event)
-{
-    _keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-    update();
 }
 
 void IconButton::keyPressEvent(QKeyEvent *event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        _state->setKeyboardFocus(true);
         animateClick();
         return;
     }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "core/ui/animation.h"
+#include "core/theme/styles.h"
 #include "core/ui/icon.h"
-#include "core/ui/styles.h"
 
 #include <QAbstractButton>
+
+class StateLayer;
 
 // A round icon-only button. Its tooltip is also its accessible name, so screen readers and the
 // hover text say the same thing.
@@ -26,17 +27,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Icon _icon;
     std::optional<QColor> _colorOverride;
     StyleFn<IconButtonStyle> _style;
-    bool _hovered = false;
-    bool _keyboardFocus = false;
-    Animation _hover{this};
+    StateLayer *_state;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/theme/app_theme.h"
-#include "core/ui/styles.h"
+#include "core/theme/styles.h"
 
 #include <QLabel>
 

@@ -128,6 +128,12 @@ ModalOverlay::ModalOverlay(QWidget *context, QWidget *content)
     _panel = new Panel(this);
     auto *layout = new QVBoxLayout(_panel);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The panel is as tall as the content's height for its width (panelHeight); the scroll area
+    // must not also honour the minimum heights that word-wrapped texts claim at a narrow width,
+    // or a scroll bar shows in a modal that fits.
+    QSizePolicy policy = content->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Ignored);
+    content->setSizePolicy(policy);
     _scroll = new ScrollArea(_panel);
     _scroll->setContent(content);
     layout->addWidget(_scroll);

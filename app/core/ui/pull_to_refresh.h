@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ui/animation.h"
-#include "core/ui/styles.h"
+#include "core/animation/animation.h"
+#include "core/theme/styles.h"
 
 #include <QPointF>
 #include <QTimer>

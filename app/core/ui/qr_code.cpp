@@ -1,5 +1,7 @@
 #include "core/ui/qr_code.h"
 
+#include "core/theme/fixed_colors.h"
+
 #include <QPainter>
 
 #include <qrencode.h>
@@ -74,7 +76,7 @@ QImage QrCode::toImage(double scale) const
         return _cache;
     const int side = qMax(1, qRound(_size * scale));
     QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(fixed_colors::scannerWhite());
     if (isEncoded()) {
         const int n = _modulesPerSide;
         const int margin = qRound(_quietZone * scale);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/icon.h"
-#include "core/ui/styles.h"
+#include "core/theme/styles.h"
 
 #include <QPointer>
 #include <QWidget>

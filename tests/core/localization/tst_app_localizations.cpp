@@ -277,14 +277,6 @@ private Q_SLOTS:
         QCOMPARE(catalogue->localeName(code.isEmpty() ? std::nullopt : std::optional(code)), expected);
     }
 
-    void themeModeLabel()
-    {
-        const auto catalogue = catalogueWith(R"({"theme.systemMode":"S","theme.lightMode":"L","theme.darkMode":"D"})");
-        QCOMPARE(catalogue->themeModeLabel(ThemeMode::system), QStringLiteral("S"));
-        QCOMPARE(catalogue->themeModeLabel(ThemeMode::light), QStringLiteral("L"));
-        QCOMPARE(catalogue->themeModeLabel(ThemeMode::dark), QStringLiteral("D"));
-    }
-
     void isSupported_data()
     {
         QTest::addColumn<QString>("locale");

@@ -1,9 +1,9 @@
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
 #include "core/network/api_client.h"
-#include "core/platform/plugins.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client.h"
+#include "core/network/network_info_service.h"
+#include "core/platform/plugins.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/data/auth_repository.h"
 #include "support/api_test_registry.h"
@@ -250,12 +250,11 @@ void TestApiClient::refusedSessionIsCleared()
     const auto outcome = awaitTask(
         registry.client->get(QStringLiteral("/auth/sessions"), flag.isValid() ? skipAuth(flag) : QVariantMap()));
 
-    // The failure reaches the caller as the client reported it.
-    const auto error = outcome.errorAs<HttpError>();
+    // The failure reaches the caller as what the user is told, after the interceptor saw it.
+    const auto error = outcome.errorAs<ApiException>();
     QVERIFY2(error, outcome.describe().constData());
-    QCOMPARE(error->kind, HttpErrorKind::badResponse);
-    QCOMPARE(error->response->statusCode, status);
-    QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Lejárt munkamenet."));
+    QCOMPARE(error->statusCode, std::optional<int>(status));
+    QCOMPARE(error->message, QStringLiteral("Lejárt munkamenet."));
 
     if (cleared) {
         QCOMPARE(registry.store->values.keys(), (QStringList{"device_id", "locale_code", "theme_mode"}));
@@ -348,12 +347,19 @@ void TestApiClient::successCutShortIsAConnectionError()
     const auto before = registry.store->values;
 
     const auto outcome = awaitTask(registry.client->get(QStringLiteral("/auth/autologin")));
-    const auto error = outcome.errorAs<HttpError>();
+    const auto error = outcome.errorAs<ApiException>();
     QVERIFY2(error, outcome.describe().constData());
-    QCOMPARE(error->kind, HttpErrorKind::connectionError);
-    QVERIFY(!error->response);
-    QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Nem sikerült elérni a szervert."));
+    QCOMPARE(error->message, QStringLiteral("Nem sikerült elérni a szervert."));
+    QCOMPARE(error->statusCode, std::nullopt);
     QCOMPARE(registry.store->values, before);
+
+    // The same at the level of the plain client: a connection error without a response.
+    HttpClient plain(HttpClientConfig{_server->url(QString()), 5s, 5s, {}});
+    const auto raw = awaitTask(plain.get(QStringLiteral("/auth/autologin")));
+    const auto failure = raw.errorAs<HttpError>();
+    QVERIFY2(failure, raw.describe().constData());
+    QCOMPARE(failure->kind, HttpErrorKind::connectionError);
+    QVERIFY(!failure->response);
 }
 
 void TestApiClient::redirectsStayWithinTheOrigin_data()
@@ -405,9 +411,9 @@ void TestApiClient::redirectsStayWithinTheOrigin()
         // Not a byte of the request (token, device headers, password) reaches the other origin.
         QVERIFY(elsewhere.requests().isEmpty());
         QVERIFY(_server->requestsTo(QStringLiteral("/landing")).isEmpty());
-        const auto error = outcome.errorAs<HttpError>();
+        const auto error = outcome.errorAs<ApiException>();
         QVERIFY2(error, outcome.describe().constData());
-        QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Ismeretlen hiba történt."));
+        QCOMPARE(error->message, QStringLiteral("Ismeretlen hiba történt."));
     }
     // The session stays: a refused redirect is no refused session.
     QCOMPARE(registry.store->values.value(QStringLiteral("access_token")), QStringLiteral("tok-1"));

@@ -1,37 +1,36 @@
-#include "core/localization/localization_scope.h"
-#include "core/network/api_client.h"
+// The generic router: the page stack, navigation by location and by name, query decoding, and a
+// redirect rule handed in by its owner. The program's own routes and rule are tested in
+// tests/app/tst_routes.cpp.
+
 #include "core/router/app_router.h"
-#include "core/router/not_found_page.h"
-#include "core/router/splash_screen.h"
-#include "core/storage/token_storage.h"
-#include "core/theme/theme_mode_controller.h"
-#include "core/theme/theme_scope.h"
-#include "core/ui/animation.h"
-#include "core/ui/filled_button.h"
-#include "crm_app.h"
-#include "features/auth/application/auth_controller.h"
-#include "features/auth/data/auth_repository.h"
-#include "features/home/presentation/home_screen.h"
-#include "support/gated_store.h"
-#include "support/screen_harness.h"
-#include "support/stepped_animations.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
-Q_DECLARE_METATYPE(AuthStatus)
-
 namespace {
 
-// Routes without pages: the navigation logic alone.
-QList<AppRouter::Route> bareRoutes()
-{
-    QList<AppRouter::Route> list;
-    for (const char *path : {routes::splash, routes::login, routes::registration, routes::forgotPassword,
-                             routes::verifyEmail, routes::home, routes::profile})
-        list.append({QString::fromLatin1(path), {}});
-    return list;
-}
+// Routes without pages, and a rule the test switches: while `locked`, /vault leads to /door.
+struct Fixture {
+    bool locked = true;
+    AppRouter router;
+
+    explicit Fixture(const QString &initial = QStringLiteral("/start"))
+        : router(
+            {
+                {QStringLiteral("start"), QStringLiteral("/start"), {}},
+                {QStringLiteral("door"), QStringLiteral("/door"), {}},
+                {QStringLiteral("vault"), QStringLiteral("/vault"), {}},
+                {QStringLiteral("search"), QStringLiteral("/search"), {}},
+            },
+            [this](const QString &path) -> std::optional<QString> {
+                if (locked && path == QLatin1String("/vault"))
+                    return QStringLiteral("/door");
+                return std::nullopt;
+            },
+            initial)
+    {
+    }
+};
 
 QStringList locations(const AppRouter &router)
 {
@@ -47,198 +46,155 @@ class TestAppRouter : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase();
-    void redirectRule_data();
-    void redirectRule();
-    void startsOnSplashThenFollowsTheStatus();
-    void statusHolderNotifiesOnlyOnChange();
+    void initialLocationFollowsTheRule();
     void goReplacesPushStacksPopReturns();
-    void redirectsOnNavigation_data();
-    void redirectsOnNavigation();
-    void signOutFromPushedPageEndsOnLogin();
-    void unknownPathWhileSignedInStays();
+    void pushThatIsRedirectedReplacesTheStack();
+    void refreshRunsTheRuleForTheCurrentLocation();
+    void aRuleThatNeverSettlesIsBounded();
+    void namedNavigation_data();
+    void namedNavigation();
+    void unknownNameMovesNothing();
+    void unknownPathHasNoRoute();
     void queryParameters_data();
     void queryParameters();
     void encodeComponent_data();
     void encodeComponent();
-
-    void routerProviderFollowsTheAuthState();
-    void splashAnimation();
-    void unknownPathWhileSignedInShowsNotFound();
-    void rootFollowsThemeModeAndTitle();
-    void rootOwnsTheQtTranslations();
+    void withoutTheApplicationThereIsNoRouter();
 };
 
-void TestAppRouter::initTestCase()
+void TestAppRouter::initialLocationFollowsTheRule()
 {
-    Animation::setEnabled(false);
-}
-
-void TestAppRouter::redirectRule_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<AuthStatus>("status");
-    QTest::addColumn<QString>("expected");  // empty: stay
-
-    const struct {
-        const char *path;
-        const char *unknown;
-        const char *signedOut;
-        const char *signedIn;
-    } table[] = {
-        {"/splash", "", "/login", "/"},
-        {"/login", "/splash", "", "/"},
-        {"/register", "/splash", "", "/"},
-        {"/forgot-password", "/splash", "", "/"},
-        {"/verify-email", "/splash", "", "/"},
-        {"/", "/splash", "/login", ""},
-        {"/profile", "/splash", "/login", ""},
-        {"/settings", "/splash", "/login", ""},
-        {"/login/extra", "/splash", "/login", ""},
-    };
-    for (const auto &row : table) {
-        QTest::addRow("%s unknown", row.path) << row.path << AuthStatus::unknown << row.unknown;
-        QTest::addRow("%s unauthenticated", row.path) << row.path << AuthStatus::unauthenticated << row.signedOut;
-        QTest::addRow("%s authenticated", row.path) << row.path << AuthStatus::authenticated << row.signedIn;
-    }
-}
-
-void TestAppRouter::redirectRule()
-{
-    QFETCH(QString, path);
-    QFETCH(AuthStatus, status);
-    QFETCH(QString, expected);
-    QCOMPARE(AppRouter::redirect(path, status).value_or(QString()), expected);
-}
-
-void TestAppRouter::startsOnSplashThenFollowsTheStatus()
-{
-    AppRouter router(bareRoutes());
-    QCOMPARE(locations(router), QStringList{"/splash"});
-
-    router.setStatus(AuthStatus::unauthenticated);
-    QCOMPARE(locations(router), QStringList{"/login"});
-
-    // Signing in on /login: the rule alone moves on to home.
-    router.setStatus(AuthStatus::authenticated);
-    QCOMPARE(locations(router), QStringList{"/"});
-
-    AppRouter signedInAtOnce(bareRoutes());
-    signedInAtOnce.setStatus(AuthStatus::authenticated);
-    QCOMPARE(locations(signedInAtOnce), QStringList{"/"});
-}
-
-void TestAppRouter::statusHolderNotifiesOnlyOnChange()
-{
-    AppRouter router(bareRoutes());
-    router.setStatus(AuthStatus::authenticated);
-    router.push(QStringLiteral("/profile"));
-    QSignalSpy statusSpy(&router, &AppRouter::statusChanged);
-    QSignalSpy stackSpy(&router, &AppRouter::stackChanged);
-
-    // A replaced user keeps the status: nothing is evaluated again, the pushed page stays.
-    router.setStatus(AuthStatus::authenticated);
-    QCOMPARE(statusSpy.count(), 0);
-    QCOMPARE(stackSpy.count(), 0);
-    QCOMPARE(locations(router), (QStringList{"/", "/profile"}));
-
-    router.setStatus(AuthStatus::unauthenticated);
-    QCOMPARE(statusSpy.count(), 1);
-    QCOMPARE(stackSpy.count(), 1);
+    Fixture open(QStringLiteral("/vault"));
+    QCOMPARE(locations(open.router), QStringList{"/door"});
+    Fixture plain;
+    QCOMPARE(locations(plain.router), QStringList{"/start"});
 }
 
 void TestAppRouter::goReplacesPushStacksPopReturns()
 {
-    AppRouter router(bareRoutes());
-    router.setStatus(AuthStatus::unauthenticated);
-    QSignalSpy stackSpy(&router, &AppRouter::stackChanged);
+    Fixture f;
+    QSignalSpy stackSpy(&f.router, &AppRouter::stackChanged);
 
-    router.push(QStringLiteral("/forgot-password"));
-    QCOMPARE(locations(router), (QStringList{"/login", "/forgot-password"}));
-    QVERIFY(router.canPop());
-    router.pop();
-    QCOMPARE(locations(router), QStringList{"/login"});
-    QVERIFY(!router.canPop());
-    router.pop();  // nothing below: stays
-    QCOMPARE(locations(router), QStringList{"/login"});
+    f.router.push(QStringLiteral("/door"));
+    QCOMPARE(locations(f.router), (QStringList{"/start", "/door"}));
+    QVERIFY(f.router.canPop());
+    f.router.pop();
+    QCOMPARE(locations(f.router), QStringList{"/start"});
+    QVERIFY(!f.router.canPop());
+    f.router.pop();  // nothing below: stays
+    QCOMPARE(locations(f.router), QStringList{"/start"});
 
-    router.push(QStringLiteral("/register"));
-    router.go(QStringLiteral("/verify-email?email=a%40b.hu"));
-    QCOMPARE(locations(router), QStringList{"/verify-email?email=a%40b.hu"});
-    QCOMPARE(router.current().path, QStringLiteral("/verify-email"));
-    router.go(QStringLiteral("/login"));
-    QCOMPARE(locations(router), QStringList{"/login"});
+    f.router.push(QStringLiteral("/door"));
+    f.router.go(QStringLiteral("/search?q=a%40b.hu"));
+    QCOMPARE(locations(f.router), QStringList{"/search?q=a%40b.hu"});
+    QCOMPARE(f.router.current().path, QStringLiteral("/search"));
+    f.router.go(QStringLiteral("/start"));
+    QCOMPARE(locations(f.router), QStringList{"/start"});
     QCOMPARE(stackSpy.count(), 5);
 
     // Going where the stack already is changes nothing.
-    router.go(QStringLiteral("/login"));
+    f.router.go(QStringLiteral("/start"));
     QCOMPARE(stackSpy.count(), 5);
 }
 
-void TestAppRouter::redirectsOnNavigation_data()
+void TestAppRouter::pushThatIsRedirectedReplacesTheStack()
 {
-    QTest::addColumn<AuthStatus>("status");
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("expected");
-
-    QTest::newRow("signed in opens login") << AuthStatus::authenticated << "/login" << "/";
-    QTest::newRow("signed in opens register") << AuthStatus::authenticated << "/register" << "/";
-    QTest::newRow("signed in opens verify-email") << AuthStatus::authenticated << "/verify-email?email=a%40b.hu" << "/";
-    QTest::newRow("signed in opens splash") << AuthStatus::authenticated << "/splash" << "/";
-    QTest::newRow("signed in opens profile") << AuthStatus::authenticated << "/profile" << "/profile";
-    QTest::newRow("signed out opens profile") << AuthStatus::unauthenticated << "/profile" << "/login";
-    QTest::newRow("signed out opens home") << AuthStatus::unauthenticated << "/" << "/login";
-    QTest::newRow("signed out opens verify-email")
-        << AuthStatus::unauthenticated << "/verify-email?email=a%40b.hu" << "/verify-email?email=a%40b.hu";
-    QTest::newRow("signed out opens unknown path") << AuthStatus::unauthenticated << "/nowhere" << "/login";
-    QTest::newRow("unknown status opens login") << AuthStatus::unknown << "/login" << "/splash";
-    QTest::newRow("unknown status opens forgot-password") << AuthStatus::unknown << "/forgot-password" << "/splash";
-    QTest::newRow("unknown status opens home") << AuthStatus::unknown << "/" << "/splash";
+    Fixture f;
+    f.router.push(QStringLiteral("/search"));
+    f.router.push(QStringLiteral("/vault"));
+    QCOMPARE(locations(f.router), QStringList{"/door"});
 }
 
-void TestAppRouter::redirectsOnNavigation()
+void TestAppRouter::refreshRunsTheRuleForTheCurrentLocation()
 {
-    QFETCH(AuthStatus, status);
-    QFETCH(QString, target);
-    QFETCH(QString, expected);
+    Fixture f;
+    f.locked = false;
+    f.router.go(QStringLiteral("/vault"));
+    QCOMPARE(locations(f.router), QStringList{"/vault"});
+    QSignalSpy stackSpy(&f.router, &AppRouter::stackChanged);
 
-    AppRouter viaGo(bareRoutes());
-    viaGo.setStatus(status);
-    viaGo.go(target);
-    QCOMPARE(locations(viaGo), QStringList{expected});
+    // Nothing changed for the rule: the stack stays.
+    f.router.refresh();
+    QCOMPARE(stackSpy.count(), 0);
 
-    // A push that the rule sends elsewhere replaces the stack like a go.
-    AppRouter viaPush(bareRoutes());
-    viaPush.setStatus(status);
-    const QString start = viaPush.location();
-    viaPush.push(target);
-    if (expected == target && expected != start)
-        QCOMPARE(locations(viaPush), (QStringList{start, expected}));
-    else
-        QCOMPARE(viaPush.location(), expected);
+    f.locked = true;
+    QCOMPARE(locations(f.router), QStringList{"/vault"});  // the rule runs only when asked
+    f.router.refresh();
+    QCOMPARE(locations(f.router), QStringList{"/door"});
+    QCOMPARE(stackSpy.count(), 1);
 }
 
-void TestAppRouter::signOutFromPushedPageEndsOnLogin()
+void TestAppRouter::aRuleThatNeverSettlesIsBounded()
 {
-    AppRouter router(bareRoutes());
-    router.setStatus(AuthStatus::authenticated);
-    router.push(QStringLiteral("/profile"));
-    QCOMPARE(locations(router), (QStringList{"/", "/profile"}));
-    router.setStatus(AuthStatus::unauthenticated);
-    QCOMPARE(locations(router), QStringList{"/login"});
+    int calls = 0;
+    AppRouter router({{QStringLiteral("a"), QStringLiteral("/a"), {}}, {QStringLiteral("b"), QStringLiteral("/b"), {}}},
+                     [&calls](const QString &path) -> std::optional<QString> {
+                         ++calls;
+                         return path == QLatin1String("/a") ? QStringLiteral("/b") : QStringLiteral("/a");
+                     },
+                     QStringLiteral("/a"));
+    QVERIFY(calls > 0 && calls < 20);
+    QCOMPARE(router.stack().size(), 1);
 }
 
-void TestAppRouter::unknownPathWhileSignedInStays()
+void TestAppRouter::namedNavigation_data()
 {
-    AppRouter router(bareRoutes());
-    router.setStatus(AuthStatus::authenticated);
-    router.go(QStringLiteral("/nowhere?x=1"));
-    QCOMPARE(locations(router), QStringList{"/nowhere?x=1"});
-    QVERIFY(router.routeFor(router.current().path) == nullptr);
-    QVERIFY(router.routeFor(QStringLiteral("/profile")) != nullptr);
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<AppRouter::QueryParameters>("query");
+    QTest::addColumn<QString>("location");
+
+    QTest::newRow("plain") << "door" << AppRouter::QueryParameters{} << "/door";
+    QTest::newRow("query encoded") << "search"
+                                   << AppRouter::QueryParameters{{QStringLiteral("email"), QStringLiteral("anna+crm@example.com")}}
+                                   << "/search?email=anna%2Bcrm%40example.com";
+    QTest::newRow("two parameters") << "search"
+                                    << AppRouter::QueryParameters{{QStringLiteral("a"), QStringLiteral("1 2")},
+                                                                  {QStringLiteral("b&c"), QStringLiteral("=")}}
+                                    << "/search?a=1%202&b%26c=%3D";
+}
+
+void TestAppRouter::namedNavigation()
+{
+    QFETCH(QString, name);
+    QFETCH(AppRouter::QueryParameters, query);
+    QFETCH(QString, location);
+
+    Fixture f;
+    QCOMPARE(f.router.locationOf(name, query), std::optional<QString>(location));
+    f.router.pushNamed(name, query);
+    QCOMPARE(locations(f.router), (QStringList{"/start", location}));
+    // What was encoded reads back unchanged.
+    for (const auto &[key, value] : query)
+        QCOMPARE(f.router.current().queryParameter(key), std::optional<QString>(value));
+    f.router.goNamed(QStringLiteral("start"));
+    QCOMPARE(locations(f.router), QStringList{"/start"});
+    // By name too, the rule decides.
+    f.router.goNamed(QStringLiteral("vault"));
+    QCOMPARE(locations(f.router), QStringList{"/door"});
+}
+
+void TestAppRouter::unknownNameMovesNothing()
+{
+    Fixture f;
+    QSignalSpy stackSpy(&f.router, &AppRouter::stackChanged);
+    QCOMPARE(f.router.locationOf(QStringLiteral("/door")), std::nullopt);  // a path is no name
+    QTest::ignoreMessage(QtWarningMsg, "No route is named nowhere");
+    f.router.goNamed(QStringLiteral("nowhere"));
+    QTest::ignoreMessage(QtWarningMsg, "No route is named nowhere");
+    f.router.pushNamed(QStringLiteral("nowhere"));
+    QCOMPARE(stackSpy.count(), 0);
+}
+
+void TestAppRouter::unknownPathHasNoRoute()
+{
+    Fixture f;
+    f.router.go(QStringLiteral("/nowhere?x=1"));
+    QCOMPARE(locations(f.router), QStringList{"/nowhere?x=1"});
+    QVERIFY(f.router.routeFor(f.router.current().path) == nullptr);
+    QVERIFY(f.router.routeFor(QStringLiteral("/door")) != nullptr);
     // Trailing slashes do not make a path unknown.
-    router.go(QStringLiteral("/profile/"));
-    QVERIFY(router.routeFor(router.current().path) != nullptr);
+    f.router.go(QStringLiteral("/door/"));
+    QVERIFY(f.router.routeFor(f.router.current().path) != nullptr);
 }
 
 void TestAppRouter::queryParameters_data()
@@ -300,125 +256,12 @@ void TestAppRouter::encodeComponent()
     QCOMPARE(back.value_or(QString()), text);
 }
 
-void TestAppRouter::routerProviderFollowsTheAuthState()
+void TestAppRouter::withoutTheApplicationThereIsNoRouter()
 {
-    // A store that answers only when released keeps the session check (and the status) open.
-    ScreenHarness harness;
-    auto gated = std::make_shared<GatedStore>();
-    auto storage = std::make_shared<TokenStorage>(gated);
-    harness.container().overrideWithValue(tokenStorageProvider, storage);
-
-    AppRouter &router = harness.container().read(routerProvider);
-    QVERIFY(harness.container().exists(authControllerProvider));
-    QCOMPARE(router.status(), AuthStatus::unknown);
-    QCOMPARE(locations(router), QStringList{"/splash"});
-    router.go(QStringLiteral("/register"));
-    QCOMPARE(locations(router), QStringList{"/splash"});
-
-    gated->holding = false;
-    gated->release();
-    QTRY_COMPARE(router.status(), AuthStatus::unauthenticated);
-    QCOMPARE(locations(router), QStringList{"/login"});
-    // Built once: the same router for every reader.
-    QCOMPARE(&harness.container().read(routerProvider), &router);
+    ProviderContainer container;
+    QVERIFY_THROWS_EXCEPTION(NotImplementedError, container.read(routerProvider));
+    QVERIFY(!container.exists(routerProvider));
 }
 
-void TestAppRouter::splashAnimation()
-{
-    // The curves' ends and the pulse's range.
-    QCOMPARE(SplashScreen::fadeAt(0), 0.0);
-    QCOMPARE(SplashScreen::fadeAt(1), 1.0);
-    QCOMPARE(SplashScreen::slideAt(0), 0.12);
-    QCOMPARE(SplashScreen::slideAt(1), 0.0);
-    QCOMPARE(SplashScreen::scaleAt(0), 0.97);
-    QCOMPARE(SplashScreen::scaleAt(1), 1.03);
-    QVERIFY(qAbs(SplashScreen::scaleAt(0.5) - 1.0) < 1e-6);  // symmetric ease-in-out
-    // Ease-out: more than half-way at half time; the cubic one even more.
-    QVERIFY(SplashScreen::fadeAt(0.5) > 0.5);
-    QVERIFY(SplashScreen::slideAt(0.5) < 0.12 * 0.2);
-
-    SteppedAnimations clock;
-    SplashScreen splash;
-    splash.resize(800, 600);
-    QCOMPARE(splash.opacity(), 0.0);
-    splash.show();
-    // One painted widget: nothing inside is moved, and no graphics effect re-renders a subtree.
-    QVERIFY(splash.findChildren<QWidget *>().isEmpty());
-    QVERIFY(!splash.graphicsEffect());
-
-    // Half-way through the intro; the pulse (a 3.2 s loop: up in 1.6 s, down in 1.6 s) is rising.
-    clock.step(350);
-    QCOMPARE(splash.opacity(), SplashScreen::fadeAt(0.5));
-    QCOMPARE(splash.offsetFraction(), SplashScreen::slideAt(0.5));
-    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(350.0 / SplashScreen::kPulseMs));
-
-    clock.step(1250);  // 1.6 s: the intro has ended, the logo is at its largest
-    QCOMPARE(splash.opacity(), 1.0);
-    QCOMPARE(splash.offsetFraction(), 0.0);
-    QCOMPARE(splash.logoScale(), 1.03);
-    clock.step(800);  // on its way down again
-    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.5));
-
-    // Hidden, it rests; shown again, it goes on from there.
-    splash.hide();
-    clock.step(700);
-    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.5));
-    splash.show();
-    clock.step(400);
-    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.25));
-}
-
-void TestAppRouter::unknownPathWhileSignedInShowsNotFound()
-{
-    ScreenHarness harness;
-    harness.storeSession(ScreenHarness::userJson(QStringLiteral("Anna"), QStringLiteral("anna@example.com")));
-    CrmApp app(harness.container());
-    app.show();
-    QTRY_VERIFY(qobject_cast<HomeScreen *>(app.currentPage()));
-
-    app.router().go(QStringLiteral("/nowhere"));
-    auto *notFound = qobject_cast<NotFoundPage *>(app.currentPage());
-    QVERIFY(notFound);
-    QTest::mouseClick(notFound->homeButton(), Qt::LeftButton);
-    QCOMPARE(app.router().location(), QStringLiteral("/"));
-    QVERIFY(qobject_cast<HomeScreen *>(app.currentPage()));
-}
-
-void TestAppRouter::rootFollowsThemeModeAndTitle()
-{
-    ScreenHarness harness;
-    harness.store().values.insert(QStringLiteral("theme_mode"), QStringLiteral("dark"));
-    harness.store().values.insert(QStringLiteral("locale_code"), QStringLiteral("en"));
-    CrmApp app(harness.container());
-    app.show();
-    QVERIFY(app.darkTheme());
-    QVERIFY(ThemeScope::instance().target().isDark());
-    QCOMPARE(app.resolvedLocale().language(), QLocale::English);
-    QCOMPARE(app.windowTitle(), currentLocalizations().t(QStringLiteral("app.title")));
-    QVERIFY(app.windowTitle() != QLatin1String("app.title"));
-
-    QCoro::waitFor(harness.container().read(themeModeControllerProvider).setMode(ThemeMode::light));
-    QVERIFY(!app.darkTheme());
-    QVERIFY(!ThemeScope::instance().target().isDark());
-    QCOMPARE(harness.store().values.value(QStringLiteral("theme_mode")), QStringLiteral("light"));
-}
-
-void TestAppRouter::rootOwnsTheQtTranslations()
-{
-    ScreenHarness harness;
-    harness.store().values.insert(QStringLiteral("locale_code"), QStringLiteral("hu"));
-    const QString cancel = QStringLiteral("Cancel");
-    QPointer<QTranslator> translator;
-    {
-        CrmApp app(harness.container());
-        QTRY_VERIFY(app.findChild<QTranslator *>());
-        translator = app.findChild<QTranslator *>();
-        // Qt's own texts follow the language: the standard buttons are in Hungarian.
-        QVERIFY(QCoreApplication::translate("QPlatformTheme", "Cancel") != cancel);
-    }
-    QVERIFY2(!translator, "the root leaves its translator behind");
-    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
-}
-
-QTEST_MAIN(TestAppRouter)
+QTEST_GUILESS_MAIN(TestAppRouter)
 #include "tst_app_router.moc"

@@ -1,4 +1,4 @@
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "support/stepped_animations.h"
 
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 #include "core/ui/filled_button.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_view.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/loading_button.h"
 #include "support/test_window.h"
 
 #include <QtTest>

@@ -4,8 +4,8 @@
 #include "core/ui/label.h"
 #include "core/ui/text_button.h"
 #include "core/ui/text_field.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/auth_text_field.h"
+#include "core/ui/loading_button.h"
 #include "support/test_window.h"
 
 #include <QLineEdit>

@@ -16,8 +16,8 @@
 #include "core/ui/text_field.h"
 #include "core/ui/top_bar.h"
 #include "features/auth/presentation/components/auth_shell.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/auth_text_field.h"
+#include "core/ui/loading_button.h"
 
 #include <QApplication>
 #include <QDir>

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void failedLoginKeepsState_data();
     void failedLoginKeepsState();
     void registrationKeepsState();
+    void passwordResetKeepsState();
     void logoutClearsStoreBeforeSigningOut();
     void applyUserWhileSignedIn();
     void applyUserWhileNotSignedIn_data();
@@ -229,6 +230,25 @@ void TestAuthController::registrationKeepsState()
     const auto refused = awaitTask(auth.registerAccount(QStringLiteral("uj@example.hu"), QStringLiteral("Új"), QStringLiteral("x")));
     QCOMPARE(refused.errorAs<ApiException>()->message, QStringLiteral("Ez az e-mail-cím már foglalt."));
     QCOMPARE(auth.state(), AuthState::unauthenticated());
+}
+
+void TestAuthController::passwordResetKeepsState()
+{
+    _server->setResponse(QStringLiteral("/auth/forgot-password"), Response::json(R"({"ok":true})"));
+    AuthController &auth = startedController();
+    QSignalSpy changes(&auth, &AuthController::changed);
+    QVERIFY_OK(awaitTask(auth.forgotPassword(QStringLiteral("anna@example.hu"))));
+    const auto sent = _server->requestsTo(QStringLiteral("/auth/forgot-password"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(json::parse(sent[0].body), std::optional<Json>(Json{{"email", "anna@example.hu"}}));
+    QVERIFY(!sent[0].header("Authorization"));
+
+    _server->setResponse(QStringLiteral("/auth/forgot-password"), Response::json(R"({"detail":"Túl sok kérés."})", 429));
+    const auto refused = awaitTask(auth.forgotPassword(QStringLiteral("anna@example.hu")));
+    QVERIFY2(refused.errorAs<ApiException>(), refused.describe().constData());
+    QCOMPARE(refused.errorAs<ApiException>()->message, QStringLiteral("Túl sok kérés."));
+    QCOMPARE(auth.state(), AuthState::unauthenticated());
+    QCOMPARE(changes.size(), 0);
 }
 
 void TestAuthController::logoutClearsStoreBeforeSigningOut()

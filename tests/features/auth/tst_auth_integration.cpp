@@ -105,7 +105,7 @@ void TestAuthIntegration::signInStoresTokenAndUser()
 
     const QString token = _registry->store->values.value(QStringLiteral("access_token"));
     QCOMPARE(token.split(QLatin1Char('.')).size(), 3);
-    QVERIFY(!AuthRepository::_isExpired(token));
+    QVERIFY(!jwt::isExpired(token, std::chrono::system_clock::now()));
     QCOMPARE(User::fromJson(*json::parse(_registry->store->values.value("auth_user").toUtf8())), *user);
 
     const QList<Json> recorded = _server.records();

@@ -475,7 +475,7 @@ void TestAuthRepository::isExpired()
     QFETCH(bool, expired);
 
     const system_clock::time_point now{duration_cast<system_clock::duration>(nanoseconds(nowNanos))};
-    QCOMPARE(AuthRepository::_isExpired(token, now), expired);
+    QCOMPARE(jwt::isExpired(token, now), expired);
 }
 
 void TestAuthRepository::devicePayload_data()
@@ -499,8 +499,15 @@ void TestAuthRepository::devicePayload()
     QFETCH(DevicePayload, payload);
     QFETCH(QByteArray, json);
 
+    // What sign-in sends as device_data (the server refuses; the body has been sent by then).
+    _server->setResponse(QStringLiteral("/auth/login"), Response::json(R"({"detail":"no"})", 401));
     ApiTestRegistry registry(_server->url(QString()), payload);
-    QCOMPARE(json::serialize(registry.container().read(authRepositoryProvider)._devicePayload()), json);
+    awaitTask(registry.container().read(authRepositoryProvider).login(QStringLiteral("a@b.hu"), QStringLiteral("x")));
+    const auto sent = _server->requestsTo(QStringLiteral("/auth/login"));
+    QCOMPARE(sent.size(), 1);
+    const auto body = json::parse(sent[0].body);
+    QVERIFY(body && body->contains("device_data"));
+    QCOMPARE(json::serialize(body->at("device_data")), json);
 }
 
 void TestAuthRepository::logoutAndCacheUser()

@@ -2,7 +2,7 @@
 #include "core/network/image_loader.h"
 #include "core/router/app_router.h"
 #include "core/storage/token_storage.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/label.h"
 #include "core/ui/top_bar.h"

@@ -2,7 +2,7 @@
 // them react to the pointer and the keyboard.
 
 #include "core/theme/theme_scope.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_view.h"
 #include "core/ui/label.h"

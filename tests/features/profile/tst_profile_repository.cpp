@@ -236,7 +236,6 @@ void TestProfileRepository::revokeSessionPath()
     QCOMPARE(request.method, QByteArray("DELETE"));
     // Sent as encoded, never decoded on the way: the id stays one segment.
     QCOMPARE(request.target, target);
-    QCOMPARE(ProfileRepository::_sessionPath(id).toLatin1(), target);
 }
 
 void TestProfileRepository::failuresBecomeApiExceptions_data()

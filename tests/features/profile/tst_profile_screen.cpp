@@ -5,7 +5,7 @@
 #include "core/platform/plugins.h"
 #include "core/storage/token_storage.h"
 #include "core/theme/theme_scope.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/dropdown.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/icon_button.h"

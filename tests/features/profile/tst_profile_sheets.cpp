@@ -2,13 +2,13 @@
 // what is sent, failures in the banner, dismissal while a request runs, keyboard and names.
 
 #include "core/localization/localization_scope.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/label.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/auth_text_field.h"
+#include "core/ui/loading_button.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/presentation/components/profile_sheets.h"
 #include "support/await_task.h"

@@ -3,7 +3,7 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/theme/theme_scope.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/circular_progress_indicator.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/label.h"

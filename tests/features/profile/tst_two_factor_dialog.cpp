@@ -4,7 +4,7 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/theme/theme_scope.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/dialog.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/message_bar_host.h"
@@ -12,7 +12,7 @@
 #include "core/ui/text_button.h"
 #include "core/ui/text_field.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/loading_button.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/presentation/components/two_factor_dialog.h"
 #include "support/await_task.h"

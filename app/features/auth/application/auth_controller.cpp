@@ -47,6 +47,12 @@ QCoro::Task<> AuthController::registerAccount(QString email, QString fullName, Q
     co_await repository->registerAccount(email, fullName, password);
 }
 
+QCoro::Task<> AuthController::forgotPassword(QString email)
+{
+    auto repository = _container->readShared(authRepositoryProvider);
+    co_await repository->forgotPassword(email);
+}
+
 QCoro::Task<> AuthController::logout()
 {
     const auto self = shared_from_this();

@@ -27,6 +27,8 @@ public:
     QCoro::Task<> login(QString email, QString password);
     // Creates the account; the state does not change.
     QCoro::Task<> registerAccount(QString email, QString fullName, QString password);
+    // Asks for a password-reset e-mail to `email`; the state does not change.
+    QCoro::Task<> forgotPassword(QString email);
     // Clears the stored session, then signs out.
     QCoro::Task<> logout();
     // Replaces the signed-in user and caches it (the write is not awaited); nothing while signed out.

@@ -1,24 +1,14 @@
 #include "features/auth/data/auth_repository.h"
 
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
 #include "core/network/api_client.h"
-#include "core/network/api_exception.h"
 #include "core/network/http_client.h"
-#include "core/platform/plugins.h"
+#include "core/network/network_info_service.h"
 #include "core/storage/token_storage.h"
 
 #include <QStringDecoder>
 
 #include <limits>
-
-const Provider<TokenStorage> tokenStorageProvider{"tokenStorageProvider", [](ProviderContainer &) {
-    return std::make_shared<TokenStorage>(plugins::secureStore());
-}};
-
-const Provider<HttpClient> apiClientProvider{"apiClientProvider", [](ProviderContainer &c) {
-    return createApiClient(c.readShared(tokenStorageProvider), c.read(deviceInfoProvider));
-}};
 
 const Provider<AuthRepository> authRepositoryProvider{"authRepositoryProvider", [](ProviderContainer &c) {
     return std::make_shared<AuthRepository>(c.readShared(apiClientProvider), c.readShared(tokenStorageProvider),
@@ -51,24 +41,20 @@ AuthRepository::AuthRepository(std::shared_ptr<HttpClient> client, std::shared_p
 QCoro::Task<User> AuthRepository::login(QString email, QString password)
 {
     const auto self = shared_from_this();
+    const QString token = co_await _fetchToken(email, password);
+    co_await _storage->saveAccessToken(token);
+    std::optional<User> user;
     try {
-        const QString token = co_await _fetchToken(email, password);
-        co_await _storage->saveAccessToken(token);
-        std::optional<User> user;
-        try {
-            user = co_await me();
-        } catch (...) {
-            // Signed in all the same; the profile fills the details in later.
-            User provisional;
-            provisional.id = email;
-            provisional.email = email;
-            user = provisional;
-        }
-        co_await _storage->saveUser(user->toJson());
-        co_return *user;
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
+        user = co_await me();
+    } catch (...) {
+        // Signed in all the same; the profile fills the details in later.
+        User provisional;
+        provisional.id = email;
+        provisional.email = email;
+        user = provisional;
     }
+    co_await _storage->saveUser(user->toJson());
+    co_return *user;
 }
 
 QCoro::Task<QString> AuthRepository::_fetchToken(QString email, QString password)
@@ -90,49 +76,37 @@ QCoro::Task<QString> AuthRepository::_fetchToken(QString email, QString password
 
 QCoro::Task<User> AuthRepository::registerAccount(QString email, QString fullName, QString password)
 {
-    try {
-        Json body = Json::object();
-        body["email"] = str(email);
-        body["full_name"] = str(fullName);
-        body["password"] = str(password);
-        body["device_data"] = _devicePayload();
-        body["ip_address"] = str(_ipAddress);
-        const HttpResponse response =
-            co_await _client->post(QStringLiteral("/auth/register"), body, withoutSession());
-        const Json answer = response.data && response.data->is_object() ? *response.data : Json::object();
-        const Json *answeredName = json::firstPresent(answer, {"full_name"});
-        const Json *answeredEmail = json::firstPresent(answer, {"email"});
-        User user;
-        user.id = email;
-        user.fullName = answeredName ? json::requireString(*answeredName, "full_name") : fullName;
-        user.email = answeredEmail ? json::requireString(*answeredEmail, "email") : email;
-        co_return user;
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    Json body = Json::object();
+    body["email"] = str(email);
+    body["full_name"] = str(fullName);
+    body["password"] = str(password);
+    body["device_data"] = _devicePayload();
+    body["ip_address"] = str(_ipAddress);
+    const HttpResponse response =
+        co_await _client->post(QStringLiteral("/auth/register"), body, withoutSession());
+    const Json answer = response.data && response.data->is_object() ? *response.data : Json::object();
+    const Json *answeredName = json::firstPresent(answer, {"full_name"});
+    const Json *answeredEmail = json::firstPresent(answer, {"email"});
+    User user;
+    user.id = email;
+    user.fullName = answeredName ? json::requireString(*answeredName, "full_name") : fullName;
+    user.email = answeredEmail ? json::requireString(*answeredEmail, "email") : email;
+    co_return user;
 }
 
 QCoro::Task<> AuthRepository::forgotPassword(QString email)
 {
-    try {
-        Json body = Json::object();
-        body["email"] = str(email);
-        co_await _client->post(QStringLiteral("/auth/forgot-password"), body, withoutSession());
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    Json body = Json::object();
+    body["email"] = str(email);
+    co_await _client->post(QStringLiteral("/auth/forgot-password"), body, withoutSession());
 }
 
 QCoro::Task<User> AuthRepository::me()
 {
-    try {
-        const HttpResponse response = co_await _client->get(QStringLiteral("/auth/autologin"));
-        if (!response.data)
-            throw TypeError("Expected a JSON object for the signed-in user, got nothing");
-        co_return User::fromJson(json::requireObject(*response.data, "the signed-in user"));
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    const HttpResponse response = co_await _client->get(QStringLiteral("/auth/autologin"));
+    if (!response.data)
+        throw TypeError("Expected a JSON object for the signed-in user, got nothing");
+    co_return User::fromJson(json::requireObject(*response.data, "the signed-in user"));
 }
 
 QCoro::Task<std::optional<User>> AuthRepository::currentUser()
@@ -181,10 +155,10 @@ Json AuthRepository::_devicePayload() const
 
 bool AuthRepository::_isExpired(const QString &token)
 {
-    return _isExpired(token, std::chrono::system_clock::now());
+    return jwt::isExpired(token, std::chrono::system_clock::now());
 }
 
-bool AuthRepository::_isExpired(const QString &token, std::chrono::system_clock::time_point now)
+bool jwt::isExpired(const QString &token, std::chrono::system_clock::time_point now)
 {
     const QStringList parts = token.split(QLatin1Char('.'));
     if (parts.size() != 3)

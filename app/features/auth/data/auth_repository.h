@@ -17,8 +17,9 @@ class HttpClient;
 class TokenStorage;
 
 // The session's REST calls (sign-in, registration, password reset, the signed-in user) and the
-// stored-session check at start. Failures of the HTTP client come out as ApiException; answers
-// of the wrong shape as TypeError. Shared-owned (see task_runner.h).
+// stored-session check at start. Failures of the HTTP client come out as ApiException (the API
+// client of createApiClient reports them so); answers of the wrong shape as TypeError.
+// Shared-owned (see task_runner.h).
 class AuthRepository : public std::enable_shared_from_this<AuthRepository> {
 public:
     AuthRepository(std::shared_ptr<HttpClient> client, std::shared_ptr<TokenStorage> storage,
@@ -37,21 +38,23 @@ public:
     // Forgets the stored session; the server is not told.
     QCoro::Task<> logout();
 
+private:
     QCoro::Task<QString> _fetchToken(QString email, QString password);
     // device_data of sign-in and registration: the five payload members, null when missing.
     Json _devicePayload() const;
-    // Whether the token's `exp` has passed; a token that cannot be read counts as valid.
+    // jwt::isExpired now.
     static bool _isExpired(const QString &token);
-    static bool _isExpired(const QString &token, std::chrono::system_clock::time_point now);
 
-private:
     std::shared_ptr<HttpClient> _client;
     std::shared_ptr<TokenStorage> _storage;
     DevicePayload _deviceInfo;
     QString _ipAddress;
 };
 
-extern const Provider<TokenStorage> tokenStorageProvider;
-// The one HTTP client of the REST API, shared by every repository.
-extern const Provider<HttpClient> apiClientProvider;
 extern const Provider<AuthRepository> authRepositoryProvider;
+
+namespace jwt {
+// Whether the token's `exp` claim has passed at `now`: expired from the first instant after the
+// `exp` second has begun. A token that cannot be read counts as valid.
+bool isExpired(const QString &token, std::chrono::system_clock::time_point now);
+} // namespace jwt

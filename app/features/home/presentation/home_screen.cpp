@@ -2,6 +2,7 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/state/task_runner.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme_scope.h"
@@ -30,7 +31,7 @@ HomeScreen::HomeScreen(ProviderContainer &container, QWidget *parent)
     _topBar = new TopBar(QString(), this);
     _avatar = new AvatarButton(container, _topBar);
     connect(_avatar, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).push(QString::fromLatin1(routes::profile)); });
+            [this] { _container.read(routerProvider).pushNamed(routes::profile); });
     _topBar->addActionWidget(_avatar);
     // Signing out is not awaited: the status change moves the window to the login screen.
     _logout = _topBar->addAction(icons::logout, QString(), [this] {

@@ -4,7 +4,6 @@
 #include "core/state/task_runner.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/application/auth_controller.h"
-#include "features/auth/data/auth_repository.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,7 @@
 #include "features/profile/data/profile_repository.h"
 
-#include "core/network/api_exception.h"
+#include "core/network/api_client.h"
 #include "core/network/http_client.h"
-#include "features/auth/data/auth_repository.h"
 
 #include <QUrl>
 
@@ -40,115 +39,79 @@ ProfileRepository::ProfileRepository(std::shared_ptr<HttpClient> client) : _clie
 
 QCoro::Task<User> ProfileRepository::updateProfile(QString fullName)
 {
-    try {
-        const HttpResponse response =
-            co_await _client->patch(QStringLiteral("/users/me"), bodyOf("full_name", fullName));
-        co_return User::fromJson(objectBody(response, "the updated user"));
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    const HttpResponse response =
+        co_await _client->patch(QStringLiteral("/users/me"), bodyOf("full_name", fullName));
+    co_return User::fromJson(objectBody(response, "the updated user"));
 }
 
 QCoro::Task<> ProfileRepository::changePassword(QString currentPassword, QString newPassword)
 {
-    try {
-        co_await _client->post(QStringLiteral("/auth/change-password"),
-                               bodyOf("current_password", currentPassword, "new_password", newPassword));
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    co_await _client->post(QStringLiteral("/auth/change-password"),
+                           bodyOf("current_password", currentPassword, "new_password", newPassword));
 }
 
 QCoro::Task<> ProfileRepository::changeEmail(QString newEmail, QString currentPassword)
 {
-    try {
-        co_await _client->post(QStringLiteral("/auth/change-email"),
-                               bodyOf("new_email", newEmail, "current_password", currentPassword));
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    co_await _client->post(QStringLiteral("/auth/change-email"),
+                           bodyOf("new_email", newEmail, "current_password", currentPassword));
 }
 
 QCoro::Task<TwoFactorSetup> ProfileRepository::setupTwoFactor()
 {
-    try {
-        const HttpResponse response = co_await _client->post(QStringLiteral("/auth/2fa/setup"));
-        co_return TwoFactorSetup::fromJson(objectBody(response, "the two-factor setup"));
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    const HttpResponse response = co_await _client->post(QStringLiteral("/auth/2fa/setup"));
+    co_return TwoFactorSetup::fromJson(objectBody(response, "the two-factor setup"));
 }
 
 QCoro::Task<QStringList> ProfileRepository::enableTwoFactor(QString code)
 {
-    try {
-        const HttpResponse response =
-            co_await _client->post(QStringLiteral("/auth/2fa/enable"), bodyOf("code", code));
-        Json codes = Json::array();
-        if (response.data) {
-            if (const Json *given = json::firstPresent(*response.data, {"recovery_codes"}))
-                codes = *given;
-        }
-        if (!codes.is_array())
-            throw TypeError(std::string("Expected a list for 'recovery_codes', got ") + codes.type_name());
-        QStringList result;
-        for (const Json &item : codes)
-            result << json::textForm(item);
-        co_return result;
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
+    const HttpResponse response =
+        co_await _client->post(QStringLiteral("/auth/2fa/enable"), bodyOf("code", code));
+    Json codes = Json::array();
+    if (response.data) {
+        if (const Json *given = json::firstPresent(*response.data, {"recovery_codes"}))
+            codes = *given;
     }
+    if (!codes.is_array())
+        throw TypeError(std::string("Expected a list for 'recovery_codes', got ") + codes.type_name());
+    QStringList result;
+    for (const Json &item : codes)
+        result << json::textForm(item);
+    co_return result;
 }
 
 QCoro::Task<> ProfileRepository::disableTwoFactor(QString code)
 {
-    try {
-        co_await _client->post(QStringLiteral("/auth/2fa/disable"), bodyOf("code", code));
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    co_await _client->post(QStringLiteral("/auth/2fa/disable"), bodyOf("code", code));
 }
 
 QCoro::Task<QList<ActiveSession>> ProfileRepository::sessions()
 {
-    try {
-        const HttpResponse response = co_await _client->get(QStringLiteral("/auth/sessions"));
-        Json list = Json::array();
-        if (response.data && response.data->is_array()) {
-            list = *response.data;
-        } else if (response.data && response.data->is_object()) {
-            if (const Json *given = json::firstPresent(*response.data, {"sessions", "items"}))
-                list = *given;
-        }
-        if (!list.is_array())
-            throw TypeError(std::string("Expected a list of sessions, got ") + list.type_name());
-        QList<ActiveSession> sessions;
-        for (const Json &item : list) {
-            if (item.is_object())
-                sessions.append(ActiveSession::fromJson(item));
-        }
-        co_return sessions;
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
+    const HttpResponse response = co_await _client->get(QStringLiteral("/auth/sessions"));
+    Json list = Json::array();
+    if (response.data && response.data->is_array()) {
+        list = *response.data;
+    } else if (response.data && response.data->is_object()) {
+        if (const Json *given = json::firstPresent(*response.data, {"sessions", "items"}))
+            list = *given;
     }
+    if (!list.is_array())
+        throw TypeError(std::string("Expected a list of sessions, got ") + list.type_name());
+    QList<ActiveSession> sessions;
+    for (const Json &item : list) {
+        if (item.is_object())
+            sessions.append(ActiveSession::fromJson(item));
+    }
+    co_return sessions;
 }
 
 QCoro::Task<> ProfileRepository::revokeSession(QString id)
 {
-    try {
-        co_await _client->deleteResource(_sessionPath(id));
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    co_await _client->deleteResource(_sessionPath(id));
 }
 
 QCoro::Task<> ProfileRepository::revokeOtherSessions()
 {
-    try {
-        co_await _client->post(QStringLiteral("/auth/sessions/revoke-others"));
-    } catch (const HttpError &error) {
-        throw ApiException::fromTransportError(error);
-    }
+    co_await _client->post(QStringLiteral("/auth/sessions/revoke-others"));
 }
 
 QString ProfileRepository::_sessionPath(const QString &id)

@@ -16,8 +16,8 @@
 class HttpClient;
 
 // The signed-in account's REST calls after sign-in: one request per operation on the shared
-// client. Failures of the HTTP client come out as ApiException; answers of the wrong shape as
-// TypeError. Arguments are sent as given.
+// client. Failures of the HTTP client come out as ApiException (the API client of createApiClient
+// reports them so); answers of the wrong shape as TypeError. Arguments are sent as given.
 class ProfileRepository {
 public:
     explicit ProfileRepository(std::shared_ptr<HttpClient> client);
@@ -34,10 +34,10 @@ public:
     QCoro::Task<> revokeSession(QString id);
     QCoro::Task<> revokeOtherSessions();
 
+private:
     // The path of one session: its id as a single percent-encoded segment.
     static QString _sessionPath(const QString &id);
 
-private:
     std::shared_ptr<HttpClient> _client;
 };
 

@@ -2,18 +2,19 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/state/task_runner.h"
+#include "core/ui/auth_text_field.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/label.h"
+#include "core/ui/loading_button.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/submit_frame.h"
 #include "core/ui/text_button.h"
-#include "core/utils/validators.h"
-#include "features/auth/data/auth_repository.h"
+#include "core/ui/validators.h"
+#include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/components/auth_shell.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
-#include "features/auth/presentation/screens/verify_email_screen.h"
+#include "features/auth/presentation/components/email_notice.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -67,7 +68,7 @@ QWidget *ForgotPasswordScreen::_buildForm()
 
     _loginLink = new TextButton(QString(), content);
     connect(_loginLink, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+            [this] { _container.read(routerProvider).goNamed(routes::login); });
     layout->addWidget(_loginLink);
 
     _form.add(_email);
@@ -85,7 +86,7 @@ QWidget *ForgotPasswordScreen::_buildSuccess()
 
     _back = new FilledButton(QString(), content);
     connect(_back, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+            [this] { _container.read(routerProvider).goNamed(routes::login); });
     layout->addWidget(_back);
     return content;
 }
@@ -119,8 +120,8 @@ QCoro::Task<> ForgotPasswordScreen::_submit()
     frame.onStart = [this] { setFocus(Qt::OtherFocusReason); };
     frame.setBusy = [this](bool busy) { setBusy(busy); };
     frame.showError = [this](const QString &message) { _shell->messageBars()->showReplacing(message); };
-    auto call = [this, repository = _container.readShared(authRepositoryProvider)] {
-        return repository->forgotPassword(trimWhitespace(_email->text()));
+    auto call = [this, auth = _container.readShared(authControllerProvider)] {
+        return auth->forgotPassword(trimWhitespace(_email->text()));
     };
     auto onSuccess = [this] {
         if (_sent)

@@ -2,16 +2,17 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/state/task_runner.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/submit_frame.h"
 #include "core/ui/text_button.h"
-#include "core/utils/validators.h"
+#include "core/ui/validators.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/components/auth_shell.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/auth_text_field.h"
+#include "core/ui/loading_button.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -49,7 +50,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent) : QWidge
 
     _forgot = new TextButton(QString(), content);
     connect(_forgot, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).push(QString::fromLatin1(routes::forgotPassword)); });
+            [this] { _container.read(routerProvider).pushNamed(routes::forgotPassword); });
     column->addWidget(_forgot, 0, Qt::AlignRight);
     column->addSpacing(8);
 
@@ -64,7 +65,7 @@ LoginScreen::LoginScreen(ProviderContainer &container, QWidget *parent) : QWidge
     row->addWidget(_noAccount);
     _registerLink = new TextButton(QString(), content);
     connect(_registerLink, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).push(QString::fromLatin1(routes::registration)); });
+            [this] { _container.read(routerProvider).pushNamed(routes::registration); });
     row->addWidget(_registerLink);
     row->addStretch();
     column->addLayout(row);

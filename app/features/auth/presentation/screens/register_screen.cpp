@@ -2,16 +2,17 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/state/task_runner.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/submit_frame.h"
 #include "core/ui/text_button.h"
-#include "core/utils/validators.h"
+#include "core/ui/validators.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/presentation/components/auth_shell.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/auth_text_field.h"
+#include "core/ui/loading_button.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -83,7 +84,7 @@ RegisterScreen::RegisterScreen(ProviderContainer &container, QWidget *parent) : 
     row->addWidget(_hasAccount);
     _loginLink = new TextButton(QString(), content);
     connect(_loginLink, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+            [this] { _container.read(routerProvider).goNamed(routes::login); });
     row->addWidget(_loginLink);
     row->addStretch();
     column->addLayout(row);
@@ -136,9 +137,8 @@ QCoro::Task<> RegisterScreen::_submit()
         return auth->registerAccount(trimWhitespace(_email->text()), trimWhitespace(_name->text()), _password->text());
     };
     auto onSuccess = [this] {
-        const QString address = trimWhitespace(_email->text());
-        _container.read(routerProvider)
-            .go(QString::fromLatin1(routes::verifyEmail) + QStringLiteral("?email=") + routes::encodeComponent(address));
+        const AppRouter::QueryParameters query{{QStringLiteral("email"), trimWhitespace(_email->text())}};
+        _container.read(routerProvider).goNamed(routes::verifyEmail, query);
     };
     return runSubmit(std::move(frame), std::move(call), std::move(onSuccess));
 }

@@ -2,70 +2,21 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/filled_button.h"
-#include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/text_button.h"
 #include "features/auth/presentation/components/auth_shell.h"
 
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
 
 using l10n::t;
 
-
-LabelStyle semiBold()
-{
-    LabelStyle style;
-    style.role = TextRole::bodyMedium;
-    style.weight = 600;
-    return style;
-}
-
 } // namespace
-
-EmailNotice::EmailNotice(Icon icon, const QString &text, QWidget *parent) : QWidget(parent), _icon(icon)
-{
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    row->setSpacing(kGap);
-    auto *glyph = new IconView(icon, 24, this, [](const AppTheme &t) { return t.brandMark; });
-    glyph->setFixedSize(24, 24);
-    row->addWidget(glyph, 0, Qt::AlignVCenter);
-    followTheme(this);
-    _text = new Label(text, semiBold(), this);
-    _text->setWordWrap(true);
-    _text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    row->addWidget(_text, 1);
-}
-
-void EmailNotice::setText(const QString &text)
-{
-    _text->setText(text);
-}
-
-QString EmailNotice::text() const
-{
-    return _text->text();
-}
-
-void EmailNotice::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = currentTheme().brandMark;
-    fill.setAlphaF(0.08);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-    painter.fillPath(path, fill);
-}
 
 VerifyEmailScreen::VerifyEmailScreen(QString email, ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _container(container), _emailText(std::move(email))
@@ -82,7 +33,7 @@ VerifyEmailScreen::VerifyEmailScreen(QString email, ProviderContainer &container
 
     _continue = new FilledButton(QString(), content);
     connect(_continue, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::login)); });
+            [this] { _container.read(routerProvider).goNamed(routes::login); });
     column->addWidget(_continue);
     column->addSpacing(8);
 

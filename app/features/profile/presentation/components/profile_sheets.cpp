@@ -2,15 +2,16 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/state/task_runner.h"
+#include "core/theme/fixed_colors.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/form.h"
 #include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 #include "core/ui/submit_frame.h"
-#include "core/utils/validators.h"
-#include "features/auth/presentation/components/auth_text_field.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/validators.h"
+#include "core/ui/auth_text_field.h"
+#include "core/ui/loading_button.h"
 #include "features/profile/application/profile_controller.h"
 
 #include <QHBoxLayout>
@@ -23,7 +24,7 @@ namespace {
 using l10n::t;
 
 // The error box keeps its colour in both themes.
-const QColor kErrorColor = QColor::fromRgba(0xFFE5484D);
+const QColor kErrorColor = fixed_colors::danger();
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -139,10 +140,6 @@ protected:
     EditSheet(ProviderContainer &container, const QString &objectName) : _container(container)
     {
         setObjectName(objectName);
-        // The sheet is as tall as its height for the width; without this the scroll area around
-        // it would also honour the word-wrapped error texts' minimum heights, which assume a
-        // narrow width, and show a scroll bar in a sheet that fits.
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         _body = new QWidget;

@@ -3,6 +3,7 @@
 #include "core/localization/localization_scope.h"
 #include "core/network/api_exception.h"
 #include "core/state/task_runner.h"
+#include "core/theme/fixed_colors.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/circular_progress_indicator.h"
 #include "core/ui/dialog.h"
@@ -32,7 +33,7 @@ namespace {
 // Fixed colours, the same in both themes: the light palette's danger and primary.
 QColor revokeColor()
 {
-    return AppPalette::light().danger;
+    return fixed_colors::danger();
 }
 
 QColor badgeColor()

@@ -2,6 +2,7 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/state/task_runner.h"
+#include "core/theme/fixed_colors.h"
 #include "core/ui/card.h"
 #include "core/ui/circular_progress_indicator.h"
 #include "core/ui/dialog.h"
@@ -9,8 +10,8 @@
 #include "core/ui/submit_frame.h"
 #include "core/ui/text_button.h"
 #include "core/ui/text_field.h"
-#include "core/utils/validators.h"
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/validators.h"
+#include "core/ui/loading_button.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/presentation/components/two_factor_parts.h"
 
@@ -33,9 +34,6 @@ protected:
     CodeDialog(ProviderContainer &container, const QString &objectName) : _container(container)
     {
         setObjectName(objectName);
-        // As tall as its height for the width (see the edit sheets): word-wrapped texts would
-        // otherwise claim the minimum heights of a narrow width and bring up a scroll bar.
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
         auto *layout = columnOf(this);
         _shell = new DialogShell(this);
         layout->addWidget(_shell);
@@ -208,7 +206,7 @@ private:
 
         // White in both themes, so that scanners read it.
         auto *box = new Card(body, [](const AppTheme &theme) {
-            return CardStyle{Qt::white, 12, {theme.palette.border, 1}};
+            return CardStyle{fixed_colors::scannerWhite(), 12, {theme.palette.border, 1}};
         });
         box->setObjectName(QStringLiteral("QrBox"));
         auto *boxLayout = columnOf(box);

@@ -1,6 +1,7 @@
 #include "features/profile/presentation/components/two_factor_parts.h"
 
 #include "core/localization/localization_scope.h"
+#include "core/theme/fixed_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/label.h"
@@ -30,7 +31,7 @@ namespace {
 using l10n::t;
 
 // Both keep their colour in both themes.
-const QColor kErrorColor = QColor::fromRgba(0xFFE5484D);
+const QColor kErrorColor = fixed_colors::danger();
 const QColor kKeyLabelColor = QColor::fromRgba(0xFF5B6478);
 
 QFont monospace(int pixelSize)

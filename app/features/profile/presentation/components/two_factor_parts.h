@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/label.h"
-#include "core/ui/styles.h"
+#include "core/theme/styles.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "core/theme/fonts.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_scope.h"
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 #include "core/ui/circular_progress_indicator.h"
 #include "core/ui/dropdown.h"
 #include "core/ui/filled_button.h"

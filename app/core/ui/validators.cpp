@@ -1,4 +1,4 @@
-#include "core/utils/validators.h"
+#include "core/ui/validators.h"
 
 #include "core/localization/app_localizations.h"
 

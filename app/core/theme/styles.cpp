@@ -1,4 +1,4 @@
-#include "core/ui/styles.h"
+#include "core/theme/styles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 
 #include "support/scripted_http_server.h"
 #include "support/await_task.h"

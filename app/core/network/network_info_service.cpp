@@ -1,4 +1,4 @@
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 
 #include "core/network/http_client.h"
 #include "core/platform/build_constants.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 
 #include <QPixmap>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "features/auth/presentation/components/auth_text_field.h"
+#include "core/ui/auth_text_field.h"
 
 #include "core/ui/icon_button.h"
 #include "core/ui/label.h"

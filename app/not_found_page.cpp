@@ -1,7 +1,8 @@
-#include "core/router/not_found_page.h"
+#include "not_found_page.h"
 
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/icon.h"
@@ -41,5 +42,5 @@ NotFoundPage::NotFoundPage(const QString &path, ProviderContainer &container, QW
 
     followLocalizations(this, [this] { _home->setText(currentLocalizations().t(QStringLiteral("app.title"))); });
     connect(_home, &QAbstractButton::clicked, this,
-            [this] { _container.read(routerProvider).go(QString::fromLatin1(routes::home)); });
+            [this] { _container.read(routerProvider).goNamed(routes::home); });
 }

@@ -1,6 +1,6 @@
 #include "core/localization/app_localizations.h"
 #include "core/platform/asset_bundle.h"
-#include "core/utils/validators.h"
+#include "core/ui/validators.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,4 +1,4 @@
-#include "core/router/splash_screen.h"
+#include "splash_screen.h"
 
 #include "core/platform/asset_bundle.h"
 #include "core/theme/theme_scope.h"

@@ -1,4 +1,4 @@
-#include "core/ui/animation.h"
+#include "core/animation/animation.h"
 
 #include <QEvent>
 #include <QPointF>

@@ -1,4 +1,4 @@
-#include "features/auth/presentation/components/loading_button.h"
+#include "core/ui/loading_button.h"
 
 #include "core/theme/app_theme.h"
 #include "core/ui/circular_progress_indicator.h"

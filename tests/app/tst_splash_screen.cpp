@@ -1,0 +1,64 @@
+// The splash screen's entry animation and pulse.
+
+#include "splash_screen.h"
+
+#include "core/animation/animation.h"
+#include "support/stepped_animations.h"
+
+#include <QtTest>
+
+class TestSplashScreen : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { Animation::setEnabled(false); }
+    void splashAnimation();
+};
+
+void TestSplashScreen::splashAnimation()
+{
+    // The curves' ends and the pulse's range.
+    QCOMPARE(SplashScreen::fadeAt(0), 0.0);
+    QCOMPARE(SplashScreen::fadeAt(1), 1.0);
+    QCOMPARE(SplashScreen::slideAt(0), 0.12);
+    QCOMPARE(SplashScreen::slideAt(1), 0.0);
+    QCOMPARE(SplashScreen::scaleAt(0), 0.97);
+    QCOMPARE(SplashScreen::scaleAt(1), 1.03);
+    QVERIFY(qAbs(SplashScreen::scaleAt(0.5) - 1.0) < 1e-6);  // symmetric ease-in-out
+    // Ease-out: more than half-way at half time; the cubic one even more.
+    QVERIFY(SplashScreen::fadeAt(0.5) > 0.5);
+    QVERIFY(SplashScreen::slideAt(0.5) < 0.12 * 0.2);
+
+    SteppedAnimations clock;
+    SplashScreen splash;
+    splash.resize(800, 600);
+    QCOMPARE(splash.opacity(), 0.0);
+    splash.show();
+    // One painted widget: nothing inside is moved, and no graphics effect re-renders a subtree.
+    QVERIFY(splash.findChildren<QWidget *>().isEmpty());
+    QVERIFY(!splash.graphicsEffect());
+
+    // Half-way through the intro; the pulse (a 3.2 s loop: up in 1.6 s, down in 1.6 s) is rising.
+    clock.step(350);
+    QCOMPARE(splash.opacity(), SplashScreen::fadeAt(0.5));
+    QCOMPARE(splash.offsetFraction(), SplashScreen::slideAt(0.5));
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(350.0 / SplashScreen::kPulseMs));
+
+    clock.step(1250);  // 1.6 s: the intro has ended, the logo is at its largest
+    QCOMPARE(splash.opacity(), 1.0);
+    QCOMPARE(splash.offsetFraction(), 0.0);
+    QCOMPARE(splash.logoScale(), 1.03);
+    clock.step(800);  // on its way down again
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.5));
+
+    // Hidden, it rests; shown again, it goes on from there.
+    splash.hide();
+    clock.step(700);
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.5));
+    splash.show();
+    clock.step(400);
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.25));
+}
+
+QTEST_MAIN(TestSplashScreen)
+#include "tst_splash_screen.moc"
