@@ -174,6 +174,16 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     if (!_config.baseUrl.isEmpty())
         url = QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
 
+    // Qt writes header values as they are: a line break in one (say a token from a hostile
+    // sign-in answer) would add headers of the server's choosing, or split the request.
+    for (const auto &[name, value] : request.headers) {
+        for (const char c : name + value) {
+            if (c == '\r' || c == '\n' || c == '\0')
+                throw HttpError(HttpErrorKind::unknown, request, std::nullopt,
+                                QStringLiteral("a header holds a line break or NUL"));
+        }
+    }
+
     QNetworkRequest netRequest(url);
     netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     netRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

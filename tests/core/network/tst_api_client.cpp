@@ -71,6 +71,8 @@ private Q_SLOTS:
     void successCutShortIsAConnectionError();
     void redirectsStayWithinTheOrigin_data();
     void redirectsStayWithinTheOrigin();
+    void headersWithLineBreaksAreNeverSent_data();
+    void headersWithLineBreaksAreNeverSent();
     void redirectChainsEnd_data();
     void redirectChainsEnd();
 
@@ -413,6 +415,35 @@ void TestApiClient::redirectsStayWithinTheOrigin()
     }
     // The session stays: a refused redirect is no refused session.
     QCOMPARE(registry.store->values.value(QStringLiteral("access_token")), QStringLiteral("tok-1"));
+}
+
+void TestApiClient::headersWithLineBreaksAreNeverSent_data()
+{
+    QTest::addColumn<QString>("token");
+
+    QTest::newRow("CR LF and a header") << QStringLiteral("a.b.c\r\nX-Injected: yes");
+    QTest::newRow("LF alone") << QStringLiteral("a.b.c\nX-Injected: yes");
+    QTest::newRow("CR alone") << QStringLiteral("a.b.c\rX-Injected: yes");
+    QTest::newRow("NUL") << (QStringLiteral("a.b") + QChar(0) + QStringLiteral("c"));
+    QTest::newRow("a second request") << QStringLiteral("a.b.c\r\n\r\nGET /other HTTP/1.1\r\nHost: x");
+}
+
+void TestApiClient::headersWithLineBreaksAreNeverSent()
+{
+    QFETCH(QString, token);
+
+    // A token as a hostile sign-in answer could have left it.
+    ApiTestRegistry registry(_server->url(QString()));
+    registry.store->values.insert(QStringLiteral("access_token"), token);
+    const auto outcome = awaitTask(registry.client->get(QStringLiteral("/auth/autologin")));
+
+    const auto error = outcome.errorAs<HttpError>();
+    QVERIFY2(error, outcome.describe().constData());
+    QCOMPARE(error->kind, HttpErrorKind::unknown);
+    QVERIFY(!error->response);
+    QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Ismeretlen hiba történt."));
+    QVERIFY(_server->requests().isEmpty());
+    QCOMPARE(registry.store->values.value(QStringLiteral("access_token")), token);
 }
 
 void TestApiClient::redirectChainsEnd_data()
