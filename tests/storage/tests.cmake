@@ -25,3 +25,17 @@ endif()
 set_tests_properties(keychain_store_test PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
   TIMEOUT 60)
+
+# The same store with no Secret Service at all: a private bus that activates nothing.
+add_executable(keychain_absent_test
+  ${keychain_test_dir}/keychain_absent_test.cpp
+  ${PROJECT_SOURCE_DIR}/host/keychain_store.cpp
+  ${PROJECT_SOURCE_DIR}/host/keychain_store.h)
+target_include_directories(keychain_absent_test PRIVATE ${PROJECT_SOURCE_DIR}/host)
+target_link_libraries(keychain_absent_test PRIVATE TestSupport Qt6Keychain::Qt6Keychain)
+if(DBUS_RUN_SESSION_EXECUTABLE)
+  add_test(NAME keychain_absent_test
+    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} --config-file=${keychain_test_dir}/bus_without_services.conf --
+            $<TARGET_FILE:keychain_absent_test>)
+  set_tests_properties(keychain_absent_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endif()

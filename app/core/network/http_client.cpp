@@ -176,9 +176,20 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     if (!_config.baseUrl.isEmpty())
         url = QUrl(url.toString(QUrl::FullyEncoded), QUrl::StrictMode);
 
+    // Qt writes header values as they are: a line break in one (say a token from a hostile
+    // sign-in answer) would add headers of the server's choosing, or split the request.
+    for (const auto &[name, value] : request.headers) {
+        for (const char c : name + value) {
+            if (c == '\r' || c == '\n' || c == '\0')
+                throw HttpError(HttpErrorKind::unknown, request, std::nullopt,
+                                QStringLiteral("a header holds a line break or NUL"));
+        }
+    }
+
     QNetworkRequest netRequest(url);
     netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     netRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    netRequest.setMaximumRedirectsAllowed(_config.maxRedirects);
     for (const auto &[name, value] : request.headers)
         netRequest.setRawHeader(name, value);
 
@@ -194,11 +205,31 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     // Qt has one transfer time-out; the connect and the receive phase get a timer each, the
     // receive timer restarting whenever data arrives.
     std::optional<HttpErrorKind> timedOut;
+    bool tooLarge = false;
     QTimer connectTimer;
     QTimer receiveTimer;
+    QTimer answerTimer;
     connectTimer.setSingleShot(true);
     receiveTimer.setSingleShot(true);
+    answerTimer.setSingleShot(true);
     QNetworkReply *raw = reply.get();
+    QObject::connect(&answerTimer, &QTimer::timeout, raw, [&] {
+        timedOut = HttpErrorKind::receiveTimeout;
+        raw->abort();
+    });
+    const auto checkSize = [&](qint64 size) {
+        if (size > _config.maxBodyBytes && !tooLarge) {
+            tooLarge = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, &answerTimer, [&] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            checkSize(length.toLongLong());
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, &answerTimer,
+                     [&](qint64 received, qint64) { checkSize(received); });
     QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
         timedOut = HttpErrorKind::connectionTimeout;
         raw->abort();
@@ -210,6 +241,7 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, [&] {
         connectTimer.stop();
         receiveTimer.start(_config.receiveTimeout);
+        answerTimer.start(_config.receiveTimeout * kAnswerTimeouts);
     });
     auto restartReceive = [&] {
         if (receiveTimer.isActive())
@@ -223,11 +255,15 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
         co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
     connectTimer.stop();
     receiveTimer.stop();
+    answerTimer.stop();
     QObject::disconnect(raw, nullptr, &connectTimer, nullptr);
     QObject::disconnect(raw, nullptr, &receiveTimer, nullptr);
+    QObject::disconnect(raw, nullptr, &answerTimer, nullptr);
 
     if (timedOut)
         throw HttpError(*timedOut, request, std::nullopt, QString());
+    if (tooLarge || raw->bytesAvailable() > _config.maxBodyBytes)
+        throw HttpError(HttpErrorKind::unknown, request, std::nullopt, QStringLiteral("body over the size limit"));
 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

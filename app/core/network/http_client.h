@@ -88,14 +88,25 @@ struct HttpClientConfig {
     // What a failure reaches the caller as, once the interceptors have seen it: the HttpError
     // itself when unset (the API client reports the ApiException the user is told).
     std::function<std::exception_ptr(const HttpError &)> reportFailure;
+    // Qt follows up to 50 redirects by default; none of our servers needs more than one or two.
+    int maxRedirects = 5;
+    // The largest body kept. The API's answers are a few KB (a session list of a thousand devices
+    // stays under 1 MiB); without a limit Qt keeps whatever a server sends in memory. A larger
+    // body fails the request as an unknown failure.
+    qint64 maxBodyBytes = 4 * 1024 * 1024;
 };
 
 // A small HTTP client over QNetworkAccessManager: JSON bodies in and out, statuses 200-299
 // accepted, every failure classified into an HttpError kind. TLS certificates are always verified.
+// The receive time-out is the longest pause in an answer; the whole answer must also arrive
+// within kAnswerTimeouts receive time-outs of the request going out, so a server that sends a
+// byte now and then cannot hold a request for ever.
 // Lives on the GUI thread; shared-owned, each request holds it until it ends (see task_runner.h).
 class HttpClient : public QObject, public std::enable_shared_from_this<HttpClient> {
     Q_OBJECT
 public:
+    static constexpr int kAnswerTimeouts = 4;
+
     explicit HttpClient(HttpClientConfig config, QObject *parent = nullptr);
     ~HttpClient() override;
 

@@ -1,5 +1,7 @@
 #include "core/network/image_loader.h"
 
+#include "core/network/http_client.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -139,9 +141,17 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::fetch(QString url)
         timedOut = true;
         raw->abort();
     });
+    // And the whole answer within the API client's limit, however it trickles in.
+    QTimer answerTimer;
+    answerTimer.setSingleShot(true);
+    QObject::connect(&answerTimer, &QTimer::timeout, &scope, [raw, &timedOut] {
+        timedOut = true;
+        raw->abort();
+    });
     QObject::connect(raw, &QNetworkReply::requestSent, &scope, [&] {
         connectTimer.stop();
         receiveTimer.start(_receiveTimeout);
+        answerTimer.start(_receiveTimeout * HttpClient::kAnswerTimeouts);
     });
     const auto restartReceive = [&receiveTimer, this] {
         if (receiveTimer.isActive())
@@ -156,6 +166,7 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::fetch(QString url)
         co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
     connectTimer.stop();
     receiveTimer.stop();
+    answerTimer.stop();
     QObject::disconnect(raw, nullptr, &scope, nullptr);
 
     std::optional<QByteArray> result;

@@ -2,8 +2,39 @@
 
 namespace json {
 
+namespace {
+// Whether the lists and objects of a JSON text nest deeper than `limit`: counted on the bytes,
+// outside strings, before anything is built.
+bool nestsDeeperThan(const QByteArray &text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+} // namespace
+
 std::optional<Json> parse(const QByteArray &utf8)
 {
+    if (nestsDeeperThan(utf8, kMaxDepth))
+        return std::nullopt;
     Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded())
         return std::nullopt;

@@ -21,7 +21,12 @@ public:
 
 namespace json {
 
-// Parses UTF-8 JSON text; nothing when it is not valid JSON.
+// The deepest nesting of lists and objects that parse() accepts. Our records are three levels deep;
+// copying, comparing and writing a value recurse once per level, so a value nested a hundred
+// thousand levels deep would overflow the stack.
+constexpr int kMaxDepth = 64;
+
+// Parses UTF-8 JSON text; nothing when it is not valid JSON or nests deeper than kMaxDepth.
 std::optional<Json> parse(const QByteArray &utf8);
 QByteArray serialize(const Json &value);
 

@@ -71,6 +71,10 @@ private Q_SLOTS:
     void successCutShortIsAConnectionError();
     void redirectsStayWithinTheOrigin_data();
     void redirectsStayWithinTheOrigin();
+    void headersWithLineBreaksAreNeverSent_data();
+    void headersWithLineBreaksAreNeverSent();
+    void redirectChainsEnd_data();
+    void redirectChainsEnd();
 
 private:
     std::unique_ptr<ScriptedHttpServer> _server;
@@ -416,6 +420,80 @@ void TestApiClient::redirectsStayWithinTheOrigin()
         QCOMPARE(error->message, QStringLiteral("Ismeretlen hiba történt."));
     }
     // The session stays: a refused redirect is no refused session.
+    QCOMPARE(registry.store->values.value(QStringLiteral("access_token")), QStringLiteral("tok-1"));
+}
+
+void TestApiClient::headersWithLineBreaksAreNeverSent_data()
+{
+    QTest::addColumn<QString>("token");
+
+    QTest::newRow("CR LF and a header") << QStringLiteral("a.b.c\r\nX-Injected: yes");
+    QTest::newRow("LF alone") << QStringLiteral("a.b.c\nX-Injected: yes");
+    QTest::newRow("CR alone") << QStringLiteral("a.b.c\rX-Injected: yes");
+    QTest::newRow("NUL") << (QStringLiteral("a.b") + QChar(0) + QStringLiteral("c"));
+    QTest::newRow("a second request") << QStringLiteral("a.b.c\r\n\r\nGET /other HTTP/1.1\r\nHost: x");
+}
+
+void TestApiClient::headersWithLineBreaksAreNeverSent()
+{
+    QFETCH(QString, token);
+
+    // A token as a hostile sign-in answer could have left it.
+    ApiTestRegistry registry(_server->url(QString()));
+    registry.store->values.insert(QStringLiteral("access_token"), token);
+    const auto outcome = awaitTask(registry.client->get(QStringLiteral("/auth/autologin")));
+
+    const auto error = outcome.errorAs<HttpError>();
+    QVERIFY2(error, outcome.describe().constData());
+    QCOMPARE(error->kind, HttpErrorKind::unknown);
+    QVERIFY(!error->response);
+    QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Ismeretlen hiba történt."));
+    QVERIFY(_server->requests().isEmpty());
+    QCOMPARE(registry.store->values.value(QStringLiteral("access_token")), token);
+}
+
+void TestApiClient::redirectChainsEnd_data()
+{
+    QTest::addColumn<int>("hops");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("five hops") << 5 << true;
+    QTest::newRow("six hops") << 6 << false;
+    QTest::newRow("a loop") << -1 << false;
+}
+
+void TestApiClient::redirectChainsEnd()
+{
+    QFETCH(int, hops);
+    QFETCH(bool, followed);
+
+    // /hop/0 -> /hop/1 -> ... -> /hop/<hops>, which answers; a loop sends /hop/0 back to itself.
+    for (int i = 0; i < qMax(hops, 1); ++i) {
+        auto redirect = Response::text(QByteArray(), 307);
+        const int next = hops < 0 ? 0 : i + 1;
+        redirect.headers = {{"Location", "/hop/" + QByteArray::number(next)}};
+        _server->setResponse(QStringLiteral("/hop/%1").arg(i), redirect);
+    }
+    _server->setResponse(QStringLiteral("/hop/%1").arg(hops), Response::json(R"({"ok":true})"));
+
+    ApiTestRegistry registry(_server->url(QString()));
+    storeSession(*registry.store);
+    const auto outcome = awaitTask(registry.client->get(QStringLiteral("/hop/0")));
+    QVERIFY(outcome.finished);
+    // (Qt sends a request again when it finds a kept connection closed: count addresses, not requests.)
+    if (followed) {
+        QVERIFY_OK(outcome);
+        QVERIFY(!_server->requestsTo(QStringLiteral("/hop/%1").arg(hops)).isEmpty());
+    } else {
+        const auto error = outcome.errorAs<HttpError>();
+        QVERIFY2(error, outcome.describe().constData());
+        QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Ismeretlen hiba történt."));
+        if (hops > 0) {
+            // Five redirects were followed, the sixth not.
+            QVERIFY(!_server->requestsTo(QStringLiteral("/hop/5")).isEmpty());
+            QVERIFY(_server->requestsTo(QStringLiteral("/hop/6")).isEmpty());
+        }
+    }
     QCOMPARE(registry.store->values.value(QStringLiteral("access_token")), QStringLiteral("tok-1"));
 }
 

@@ -103,6 +103,23 @@ private Q_SLOTS:
         QVERIFY(!textRequests.first().header("X-Device-Id"));
     }
 
+    void aLongRedirectChainEndsAtTheTextService()
+    {
+        // Six redirects before the JSON answer: more than the client follows (Qt alone would
+        // follow 50).
+        for (int i = 0; i < 6; ++i) {
+            Response redirect = Response::text(QByteArray(), 302);
+            redirect.headers = {{"Location", "/hop/" + QByteArray::number(i + 1)}};
+            server->setResponse(QStringLiteral("/hop/%1").arg(i), redirect);
+        }
+        server->setResponse(QStringLiteral("/hop/6"), Response::json(R"({"ip":"203.0.113.9"})"));
+        server->setResponse(textPath, Response::text("198.51.100.1\n"));
+
+        QCOMPARE(fetch(server->url(QStringLiteral("/hop/0")), server->url(textPath)), QStringLiteral("198.51.100.1"));
+        QVERIFY(!server->requestsTo(QStringLiteral("/hop/5")).isEmpty());
+        QVERIFY(server->requestsTo(QStringLiteral("/hop/6")).isEmpty());
+    }
+
     void readsTheTextService_data()
     {
         QTest::addColumn<Response>("textAnswer");

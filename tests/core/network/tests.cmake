@@ -1,0 +1,6 @@
+# The product never relaxes TLS verification: no ignored certificate errors, no switched-off peer
+# check, no CA added at run time. Tests trust their own CA through Qt's default configuration in
+# the test process only (tst_tls), which this check keeps out of app/ and host/.
+add_test(NAME no_tls_bypass
+  COMMAND sh -c "! grep -rnE 'ignoreSslErrors|VerifyNone|QueryPeer|setPeerVerifyMode|addCaCertificate|setDefaultConfiguration|setCaCertificates|SSL_CERT_(FILE|DIR)' app host"
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})

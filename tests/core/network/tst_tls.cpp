@@ -1,0 +1,96 @@
+// Certificates the client must refuse, against the development server over TLS. The test process
+// trusts its own throw-away CA the way a system trusts a real one (Qt's default configuration, set
+// here in the test only), so each certificate is refused for its own fault, not for an unknown
+// issuer. The product has no switch that relaxes verification (no_tls_bypass checks the sources).
+
+#include "core/network/api_exception.h"
+#include "core/network/image_loader.h"
+#include "features/auth/data/auth_repository.h"
+#include "support/api_test_registry.h"
+#include "support/await_task.h"
+#include "support/devserver_process.h"
+
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+class TestTls : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void certificates_data();
+    void certificates();
+
+private:
+    QTemporaryDir _dir;
+};
+
+void TestTls::initTestCase()
+{
+    QVERIFY(_dir.isValid());
+    QProcess make;
+    make.setProcessChannelMode(QProcess::MergedChannels);
+    make.start(QStringLiteral("sh"), {QStringLiteral(MEROVANE_SOURCE_DIR "/tests/core/network/make_test_certificates.sh"),
+                                      _dir.path()});
+    QVERIFY2(make.waitForFinished(120000) && make.exitCode() == 0, make.readAll().constData());
+
+    const auto ca = QSslCertificate::fromPath(_dir.filePath(QStringLiteral("ca.pem")));
+    QCOMPARE(ca.size(), 1);
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificates(ca);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+}
+
+void TestTls::certificates_data()
+{
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<bool>("accepted");
+
+    // The control: the same set-up with a sound certificate signs in.
+    QTest::newRow("valid, from the trusted CA") << "good" << true;
+    QTest::newRow("expired") << "expired" << false;
+    QTest::newRow("for another host") << "wrong-host" << false;
+    QTest::newRow("self-signed") << "self-signed" << false;
+}
+
+void TestTls::certificates()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, accepted);
+
+    DevServerProcess server({QStringLiteral("--tls-cert"), _dir.filePath(certificate + ".pem"),
+                             QStringLiteral("--tls-key"), _dir.filePath(certificate + ".key")});
+    QVERIFY2(server.start(), qPrintable(server.error()));
+
+    ApiTestRegistry registry(server.origin(), ApiTestRegistry::samplePayload(), 5s);
+    auto &repository = registry.container().read(authRepositoryProvider);
+    const auto outcome = awaitTask(repository.login(QStringLiteral("demo@merovane.test"), QStringLiteral("Demo1234!")));
+
+    // The avatar loader verifies the same way.
+    ImageLoader loader(5s, 5s);
+    const auto picture = awaitTask(loader.load(server.origin() + QStringLiteral("/ip/text")));
+    QVERIFY_OK(picture);
+
+    if (accepted) {
+        QVERIFY_OK(outcome);
+        QVERIFY(registry.store->values.contains(QStringLiteral("access_token")));
+        QVERIFY(*picture.value);
+    } else {
+        const auto error = outcome.errorAs<ApiException>();
+        QVERIFY2(error, outcome.describe().constData());
+        QCOMPARE(error->message, QStringLiteral("Érvénytelen szervertanúsítvány."));
+        QCOMPARE(error->statusCode, std::nullopt);
+        QVERIFY(registry.store->values.isEmpty());
+        QCOMPARE(*picture.value, std::nullopt);
+        // Not a byte of the sign-in reached the server.
+        QVERIFY(server.records().isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestTls)
+#include "tst_tls.moc"
