@@ -300,17 +300,18 @@ int runList(int count)
     });
     auto *section = new SessionsSection(*container);
     column->insertWidget(0, section);
+    // The first frame that ends after the list arrived: it painted the rows (the arrival may
+    // itself have come inside a frame's event).
+    const auto firstFrame = [&] {
+        return std::find_if(bench()->frames.begin(), bench()->frames.end(),
+                            [&](const Frame &f) { return f.end >= tData; });
+    };
     const auto painted = [&] {
-        if (tData < 0 || !section->list()->isVisible())
-            return false;
-        return std::any_of(bench()->frames.begin(), bench()->frames.end(),
-                           [&](const Frame &f) { return f.start >= tData; });
+        return tData >= 0 && section->list()->isVisible() && firstFrame() != bench()->frames.end();
     };
     if (!waitUntil(painted, 60000))
         fail("the sessions were never painted");
-    const auto frame = std::find_if(bench()->frames.begin(), bench()->frames.end(),
-                                    [&](const Frame &f) { return f.start >= tData; });
-    const double tFrame = frame->end;
+    const double tFrame = firstFrame()->end;
     const long rss1 = residentKb();
     const long heap1 = heapKb();
     if (section->list()->rows().size() != count)
