@@ -51,5 +51,6 @@ function(merovane_add_fonts target)
     list(APPEND files "${file}")
   endforeach()
 
-  qt_add_resources(${target} "fonts" PREFIX "/" FILES ${files})
+  # Uncompressed, so the font database reads them in place (fonts.cpp) instead of from a copy.
+  qt_add_resources(${target} "fonts" PREFIX "/" FILES ${files} OPTIONS --no-compress)
 endfunction()

@@ -54,6 +54,9 @@ int main(int argc, char *argv[])
     else
         QObject::connect(&SystemAppearance::instance(), &SystemAppearance::settled, &window, show,
                          Qt::SingleShotConnection);
-    launchTask(merovane::startUp(&window), "Start-up");
+    // The start-up's work (the secure store, the catalogue, the first screen) waits for the first
+    // frame, so the window appears as fast as a bare one.
+    QObject::connect(&window, &MainWindow::firstFrameShown, &window,
+                     [&window] { launchTask(merovane::startUp(&window), "Start-up"); }, Qt::SingleShotConnection);
     return application.exec();
 }

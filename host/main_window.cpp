@@ -2,7 +2,7 @@
 
 #include "window_state.h"
 
-#include "core/theme/app_theme.h"
+#include "core/theme/app_palette.h"
 #include "core/theme/system_appearance.h"
 
 #include <QApplication>
@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -23,7 +24,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 void MainWindow::followAppearance()
 {
     const bool dark = SystemAppearance::instance().prefersDark();
-    _background = (dark ? AppTheme::dark() : AppTheme::light()).pageBackground;
+    // The palette alone: building the whole theme loads the fonts, which the first frame does not need.
+    _background = (dark ? AppPalette::dark() : AppPalette::light()).background;
     update();
 }
 
@@ -39,6 +41,7 @@ void MainWindow::showRestored()
     setGeometry(initialGeometry(saved ? std::optional<QRect>(saved->geometry) : std::nullopt, screens, area,
                                 defaultSize, minimumWindowSize));
     _shown = true;
+    QTimer::singleShot(500, this, &MainWindow::reportFirstFrame);
     if (saved && saved->maximized)
         showMaximized();
     else
@@ -74,4 +77,15 @@ void MainWindow::paintEvent(QPaintEvent *)
 {
     // Covered by the root once it is installed.
     QPainter(this).fillRect(rect(), _background);
+    if (!_framed)
+        // Queued: the frame reaches the screen when this paint returns.
+        QMetaObject::invokeMethod(this, &MainWindow::reportFirstFrame, Qt::QueuedConnection);
+}
+
+void MainWindow::reportFirstFrame()
+{
+    if (_framed)
+        return;
+    _framed = true;
+    Q_EMIT firstFrameShown();
 }

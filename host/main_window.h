@@ -23,6 +23,11 @@ public:
     // Another start of the program asked for the window: un-minimise it and bring it to the front.
     void bringToFront();
 
+Q_SIGNALS:
+    // Once: after the first frame has been painted, or half a second after showing when the
+    // window gets none (not exposed), so what waits for it is never held up for good.
+    void firstFrameShown();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -31,5 +36,8 @@ private:
     void followAppearance();
 
     QColor _background;
+    void reportFirstFrame();
+
     bool _shown = false;
+    bool _framed = false;
 };

@@ -3,40 +3,74 @@
 #include <QDebug>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
+#include <QResource>
 
 namespace fonts {
 namespace {
 
-const char *const kFiles[] = {
-    ":/fonts/PlusJakartaSans-Regular.ttf", ":/fonts/PlusJakartaSans-Medium.ttf",
-    ":/fonts/PlusJakartaSans-SemiBold.ttf", ":/fonts/PlusJakartaSans-Bold.ttf",
-    ":/fonts/Sora-SemiBold.ttf",           ":/fonts/Sora-Bold.ttf",
-    ":/fonts/JetBrainsMono-SemiBold.ttf",
-    ":/fonts/MaterialIcons-Regular.ttf",
+struct Face {
+    const QString *family;
+    const char *file;
 };
+
+const Face kFaces[] = {
+    {&plusJakartaSans, ":/fonts/PlusJakartaSans-Regular.ttf"},
+    {&plusJakartaSans, ":/fonts/PlusJakartaSans-Medium.ttf"},
+    {&plusJakartaSans, ":/fonts/PlusJakartaSans-SemiBold.ttf"},
+    {&plusJakartaSans, ":/fonts/PlusJakartaSans-Bold.ttf"},
+    {&sora, ":/fonts/Sora-SemiBold.ttf"},
+    {&sora, ":/fonts/Sora-Bold.ttf"},
+    {&jetBrainsMono, ":/fonts/JetBrainsMono-SemiBold.ttf"},
+    {&materialIcons, ":/fonts/MaterialIcons-Regular.ttf"},
+};
+
+int addFace(const char *file)
+{
+    // The resources hold the fonts uncompressed: the font database reads them in place, from the
+    // library's mapped pages, instead of a copy on the heap.
+    const QResource resource(QString::fromLatin1(file));
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression)
+        return QFontDatabase::addApplicationFontFromData(
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()));
+    return QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+// Registers the faces of one family the first time it is asked for, so a screen that never
+// shows a family never loads it. False when a face failed to load (logged once).
+bool ensureFamily(const QString &family)
+{
+    static QHash<QString, bool> loaded;
+    if (const auto it = loaded.constFind(family); it != loaded.cend())
+        return *it;
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
+    bool ok = true;
+    for (const Face &face : kFaces) {
+        if (*face.family != family)
+            continue;
+        if (addFace(face.file) < 0) {
+            qWarning().noquote() << "Embedded font could not be loaded:" << face.file;
+            ok = false;
+        }
+    }
+    loaded.insert(family, ok);
+    return ok;
+}
 
 } // namespace
 
 bool ensureLoaded()
 {
-    static int state = 0;  // 0 not tried, 1 all loaded, -1 something failed
-    if (state != 0)
-        return state > 0;
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return false;
-    state = 1;
-    for (const char *file : kFiles) {
-        if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
-            qWarning().noquote() << "Embedded font could not be loaded:" << file;
-            state = -1;
-        }
-    }
-    return state > 0;
+    bool ok = true;
+    for (const QString *family : {&plusJakartaSans, &sora, &jetBrainsMono, &materialIcons})
+        ok = ensureFamily(*family) && ok;
+    return ok;
 }
 
 QFont font(const QString &family, int pixelSize, int weight, double letterSpacing)
 {
-    ensureLoaded();
+    ensureFamily(family);
     QFont f(family);
     f.setPixelSize(pixelSize);
     f.setWeight(static_cast<QFont::Weight>(weight));

@@ -3,8 +3,8 @@
 #include <QFont>
 #include <QString>
 
-// The embedded font families (Qt resources under ":/fonts/"), registered with the font
-// database once per process. Needs a QGuiApplication; without one it does nothing.
+// The embedded font families (Qt resources under ":/fonts/"), each registered with the font
+// database the first time a font of it is asked for. Needs a QGuiApplication; without one it does nothing.
 namespace fonts {
 
 inline const QString plusJakartaSans = QStringLiteral("Plus Jakarta Sans");

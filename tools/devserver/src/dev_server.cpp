@@ -54,6 +54,10 @@ DevServer::DevServer(const Options &options)
 
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkerThreads); };
     m_server->set_payload_max_length(kMaxBodyBytes);
+    // Answers leave at once (no Nagle wait for the client's delayed ACK: 40 ms a request), and a
+    // kept-alive connection serves more than httplib's default of five requests.
+    m_server->set_tcp_nodelay(true);
+    m_server->set_keep_alive_max_count(1000);
     // httplib's default adds SO_REUSEPORT, which lets a second server share the
     // port silently; a busy port must fail instead.
     m_server->set_socket_options([](socket_t sock) {
