@@ -27,6 +27,7 @@
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/presentation/components/avatar_picture.h"
 #include "features/profile/presentation/components/profile_section.h"
+#include "features/profile/presentation/components/theme_mode_label.h"
 #include "features/profile/presentation/components/profile_sheets.h"
 #include "features/profile/presentation/components/sessions_section.h"
 #include "features/profile/presentation/components/two_factor_dialog.h"
@@ -966,7 +967,7 @@ void Content::applyPreferences()
     const AppLocalizations &l10n = currentLocalizations();
     const ThemeMode mode = _themeMode->mode();
     themeTile->setIcon(mode == ThemeMode::dark ? icons::darkMode : mode == ThemeMode::light ? icons::lightMode : icons::devices);
-    themeTile->setSubtitle(l10n.themeModeLabel(mode));
+    themeTile->setSubtitle(themeModeLabel(l10n, mode));
     themeDropdown->setValue(mode);
 
     const std::optional<QLocale> locale = _locale->locale();
