@@ -20,7 +20,7 @@
 #include "native_plugins.h"
 
 #include "core/device/device_info_service.h"
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 #include "core/localization/app_localizations.h"
 #include "core/localization/locale_controller.h"
 #include "core/localization/localization_scope.h"

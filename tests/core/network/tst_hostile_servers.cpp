@@ -2,7 +2,7 @@
 // malicious one. Each call ends within the time-outs (short ones here) in its fall-back or its
 // failure text, and the secure store changes only as a successful call changes it.
 
-#include "core/device/network_info_service.h"
+#include "core/network/network_info_service.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client.h"
 #include "core/network/image_loader.h"

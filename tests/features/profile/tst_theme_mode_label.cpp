@@ -2,7 +2,7 @@
 
 #include "core/localization/app_localizations.h"
 #include "core/platform/asset_bundle.h"
-#include "support/task_wait.h"
+#include "support/await_task.h"
 
 #include <QtTest>
 
@@ -32,7 +32,7 @@ private Q_SLOTS:
                 return QByteArray(R"({"theme.systemMode":"S","theme.lightMode":"L","theme.darkMode":"D"})");
             return std::nullopt;
         });
-        const auto catalogue = test_support::wait(AppLocalizations::loadFor(QLocale(QStringLiteral("de"))));
+        const auto catalogue = awaitTask(AppLocalizations::loadFor(QLocale(QStringLiteral("de")))).get();
         QCOMPARE(themeModeLabel(*catalogue, mode), expected);
     }
 };
