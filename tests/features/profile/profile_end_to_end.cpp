@@ -30,11 +30,8 @@
 #include "support/api_test_registry.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
-#include "support/await_task.h"
 
 #include <QtTest>
-
-using test_support::wait;
 
 namespace {
 
