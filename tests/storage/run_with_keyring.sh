@@ -3,8 +3,17 @@
 # temporary HOME and an unlocked, empty "login" keyring, on the private session bus that
 # dbus-run-session created for this run. The developer's own keyring is never touched.
 #
-#   dbus-run-session -- run_with_keyring.sh TEST-PROGRAM [ARGS...]
+#   dbus-run-session -- run_with_keyring.sh [--encrypted] TEST-PROGRAM [ARGS...]
+#
+# --encrypted: the "login" keyring is password-protected instead (unlocked at start), so a test can
+# lock it; unlocking then needs a prompt, which nobody can answer here.
 set -uo pipefail
+
+encrypted=""
+if [ "${1:-}" = "--encrypted" ]; then
+  encrypted=1
+  shift
+fi
 
 if [ $# -lt 1 ]; then
   echo "usage: dbus-run-session -- $0 TEST-PROGRAM [ARGS...]" >&2
@@ -50,6 +59,7 @@ unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION G
 keyrings="$XDG_DATA_HOME/keyrings"
 mkdir -p "$keyrings" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$HOME" "$keyrings" "$XDG_RUNTIME_DIR"
+if [ -z "$encrypted" ]; then
 # A plain-text keyring is stored unencrypted and is never locked: no password prompt.
 cat > "$keyrings/login.keyring" <<'KEYRING'
 [keyring]
@@ -61,6 +71,7 @@ lock-after=false
 KEYRING
 chmod 600 "$keyrings/login.keyring"
 printf 'login' > "$keyrings/default"
+fi
 
 # Anything the bus starts on demand (a second keyring daemon, a prompter) gets the same
 # throw-away home instead of the environment dbus-run-session was started with.
@@ -69,7 +80,18 @@ if ! dbus-update-activation-environment HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_C
   exit 1
 fi
 
-gnome-keyring-daemon --start --foreground --components=secrets > "$scratch/daemon.log" 2>&1 &
+if [ -n "$encrypted" ]; then
+  # The unlock prompt must fail at once, never wait on a screen for someone to answer it.
+  unset DISPLAY WAYLAND_DISPLAY
+  dbus-update-activation-environment DISPLAY= WAYLAND_DISPLAY= || exit 1
+fi
+if [ -z "$encrypted" ]; then
+  gnome-keyring-daemon --start --foreground --components=secrets > "$scratch/daemon.log" 2>&1 &
+else
+  # --unlock creates the login keyring with the password read from standard input, unlocked.
+  printf 'throw-away-%s' "$RANDOM" | gnome-keyring-daemon --unlock --foreground --components=secrets \
+    > "$scratch/daemon.log" 2>&1 &
+fi
 daemon_pid=$!
 
 has_secret_service() {

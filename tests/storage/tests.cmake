@@ -39,3 +39,17 @@ if(DBUS_RUN_SESSION_EXECUTABLE)
             $<TARGET_FILE:keychain_absent_test>)
   set_tests_properties(keychain_absent_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endif()
+
+# The same store with the keyring locked and its unlock prompt refused.
+add_executable(keychain_locked_test
+  ${keychain_test_dir}/keychain_locked_test.cpp
+  ${PROJECT_SOURCE_DIR}/host/keychain_store.cpp
+  ${PROJECT_SOURCE_DIR}/host/keychain_store.h)
+target_include_directories(keychain_locked_test PRIVATE ${PROJECT_SOURCE_DIR}/host)
+target_link_libraries(keychain_locked_test PRIVATE TestSupport Qt6Keychain::Qt6Keychain)
+if(DBUS_RUN_SESSION_EXECUTABLE)
+  add_test(NAME keychain_locked_test
+    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${keychain_test_dir}/run_with_keyring.sh --encrypted
+            $<TARGET_FILE:keychain_locked_test>)
+  set_tests_properties(keychain_locked_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endif()

@@ -9,6 +9,8 @@
 #include "support/api_test_registry.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/request_records.h"
+#include "support/scripted_http_server.h"
 
 #include <QProcess>
 #include <QSslCertificate>
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void initTestCase();
     void certificates_data();
     void certificates();
+    void avatarRedirectElsewhereCarriesNothing();
 
 private:
     QTemporaryDir _dir;
@@ -90,6 +93,38 @@ void TestTls::certificates()
         // Not a byte of the sign-in reached the server.
         QVERIFY(server.records().isEmpty());
     }
+}
+
+void TestTls::avatarRedirectElsewhereCarriesNothing()
+{
+    // The avatar's address sends the loader on to another origin (the API server itself, even):
+    // the redirected request has no token, no device headers and no cookies.
+    DevServerProcess api({QStringLiteral("--tls-cert"), _dir.filePath(QStringLiteral("good.pem")),
+                          QStringLiteral("--tls-key"), _dir.filePath(QStringLiteral("good.key"))});
+    QVERIFY2(api.start(), qPrintable(api.error()));
+    ScriptedHttpServer pictures;
+    QVERIFY(pictures.listen());
+    auto redirect = ScriptedHttpServer::Response::text(QByteArray(), 302);
+    redirect.headers = {{"Location", (api.origin() + QStringLiteral("/ip/text")).toUtf8()},
+                        {"Set-Cookie", "session=abc; Path=/"}};
+    pictures.setResponse(QStringLiteral("/me.png"), redirect);
+
+    // A signed-in client in the same process: its credentials must not leak into the loader.
+    ApiTestRegistry registry(api.origin(), ApiTestRegistry::samplePayload(), 5s);
+    QVERIFY_OK(awaitTask(registry.container().read(authRepositoryProvider)
+                             .login(QStringLiteral("demo@merovane.test"), QStringLiteral("Demo1234!"))));
+    api.forgetRecords();
+
+    ImageLoader loader(5s, 5s);
+    const auto bytes = awaitTask(loader.load(pictures.url(QStringLiteral("/me.png"))));
+    QVERIFY_OK(bytes);
+    QVERIFY(*bytes.value);
+    const QList<Json> records = api.records();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records::text(records[0], "path"), QStringLiteral("/ip/text"));
+    for (const char *name : {"Authorization", "X-Device-Id", "X-Device-Platform", "X-Device-Model", "X-OS-Version",
+                             "X-App-Version", "Cookie"})
+        QVERIFY2(!records::header(records[0], QString::fromLatin1(name)), name);
 }
 
 QTEST_GUILESS_MAIN(TestTls)
