@@ -3,6 +3,7 @@
 #include "core/theme/theme_scope.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QtTest>
@@ -230,6 +231,17 @@ private Q_SLOTS:
         QVERIFY(families.contains(fonts::plusJakartaSans));
         QVERIFY(families.contains(fonts::sora));
         QVERIFY(families.contains(fonts::materialIcons));
+    }
+
+    void aFamilyIsRegisteredWhenAFontOfItIsAskedFor()
+    {
+        // The two-factor dialogs' monospace family, which no theme text style uses.
+        const QFont mono = fonts::font(fonts::jetBrainsMono, 14, 600);
+        QCOMPARE(QFontInfo(mono).family(), fonts::jetBrainsMono);
+        // Kept uncompressed, so the font database reads the faces in place.
+        const QResource face(QStringLiteral(":/fonts/JetBrainsMono-SemiBold.ttf"));
+        QVERIFY(face.isValid());
+        QCOMPARE(face.compressionAlgorithm(), QResource::NoCompression);
     }
 
     void themeLerpEnds()
