@@ -139,6 +139,19 @@ private Q_SLOTS:
         QCOMPARE(window.minimumSize(), MainWindow::minimumWindowSize);
     }
 
+    void theFirstFrameIsReportedOnceAndNotBeforeShowing()
+    {
+        MainWindow window;
+        QSignalSpy shown(&window, &MainWindow::firstFrameShown);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(), 0);  // the start-up waits for it: nothing before the window shows
+        window.showRestored();
+        QTRY_COMPARE(shown.count(), 1);
+        window.repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(), 1);
+    }
+
     void theFirstFramesHaveThePageBackgroundOfTheSystemAppearance()
     {
         MainWindow window;

@@ -4,6 +4,7 @@
 #include "support/stepped_animations.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QFontInfo>
 #include <QSignalSpy>
 #include <QtTest>
@@ -243,6 +244,17 @@ private Q_SLOTS:
         QVERIFY(families.contains(fonts::plusJakartaSans));
         QVERIFY(families.contains(fonts::sora));
         QVERIFY(families.contains(fonts::materialIcons));
+    }
+
+    void aFamilyIsRegisteredWhenAFontOfItIsAskedFor()
+    {
+        // The two-factor dialogs' monospace family, which no theme text style uses.
+        const QFont mono = fonts::font(fonts::jetBrainsMono, 14, 600);
+        QCOMPARE(QFontInfo(mono).family(), fonts::jetBrainsMono);
+        // Kept uncompressed, so the font database reads the faces in place.
+        const QResource face(QStringLiteral(":/fonts/JetBrainsMono-SemiBold.ttf"));
+        QVERIFY(face.isValid());
+        QCOMPARE(face.compressionAlgorithm(), QResource::NoCompression);
     }
 
     void themeLerpEnds()
