@@ -15,6 +15,7 @@
 #include "core/network/api_client.h"
 #include "core/platform/plugins.h"
 #include "core/router/app_router.h"
+#include "core/storage/token_storage.h"
 #include "core/animation/animation.h"
 #include "core/ui/dropdown.h"
 #include "core/ui/message_bar_host.h"
