@@ -69,6 +69,9 @@ set_tests_properties(desktop_session_test PROPERTIES
   TIMEOUT 300)
 
 # --- The installed program ----------------------------------------------------------------------
+if(MEROVANE_SANITIZE)
+  return()  # the sanitizer build installs and packages nothing
+endif()
 # Once installed with `cmake --install` into a temporary prefix, once as the Debian package that
 # CPack builds from this tree (about 20 s: stripping, dpkg-shlibdeps, compression).
 add_executable(installed_program_test

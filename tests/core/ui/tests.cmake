@@ -1,3 +1,11 @@
+# The QR code test reads the widget's output back with zbar, a decoder used by tests only.
+pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
+target_link_libraries(tst_qr_code PRIVATE PkgConfig::ZBAR)
+
+if(MEROVANE_SANITIZE)
+  return()  # the gallery is pictures for people to look at
+endif()
+
 # The widget-kit gallery: renders the kit and the sign-in frame in the light and the dark theme,
 # at 1x and 2x, to PNGs under <build>/ui-gallery for a person to look at. It checks nothing
 # beyond "renders without crashing", so it is not named tst_*.
@@ -10,7 +18,3 @@ foreach(scale 1 2)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
     TIMEOUT 120)
 endforeach()
-
-# The QR code test reads the widget's output back with zbar, a decoder used by tests only.
-pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
-target_link_libraries(tst_qr_code PRIVATE PkgConfig::ZBAR)
