@@ -36,17 +36,6 @@ QCoro::Task<> LocaleController::_load()
         setState(State::data(_fromStorage(stored)));
 }
 
-std::optional<QLocale> LocaleController::_fromStorage(const std::optional<QString> &stored)
-{
-    if (!stored || *stored == QLatin1String("system"))
-        return std::nullopt;
-    for (const QLocale &supported : AppLocalizations::supportedLocales()) {
-        if (languageCodeOf(supported) == *stored)
-            return QLocale(*stored);
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<> LocaleController::setLocale(std::optional<QLocale> locale)
 {
     _chosen = true;

@@ -35,15 +35,6 @@ QCoro::Task<> ThemeModeController::_load()
         setState(State::data(_fromStorage(stored)));
 }
 
-ThemeMode ThemeModeController::_fromStorage(const std::optional<QString> &stored)
-{
-    if (stored == QLatin1String("light"))
-        return ThemeMode::light;
-    if (stored == QLatin1String("dark"))
-        return ThemeMode::dark;
-    return ThemeMode::system;
-}
-
 QString ThemeModeController::toStorage(ThemeMode mode)
 {
     switch (mode) {
