@@ -53,6 +53,9 @@ target_compile_definitions(desktop_session_test PRIVATE
   MEROVANE_E2E_CLIENT="$<TARGET_FILE:MerovaneCRMEndToEnd>"
   MEROVANE_E2E_PORT=${MEROVANE_E2E_PORT})
 add_dependencies(desktop_session_test MerovaneCRMEndToEnd)
+if(MEROVANE_SANITIZE)
+  target_compile_definitions(desktop_session_test PRIVATE MEROVANE_SANITIZE)
+endif()
 
 find_program(DBUS_RUN_SESSION_EXECUTABLE dbus-run-session)
 if(DBUS_RUN_SESSION_EXECUTABLE)
