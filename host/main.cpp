@@ -38,25 +38,34 @@ int main(int argc, char *argv[])
         break;
     }
 
-    MainWindow window;
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);
+    int exitCode = 0;
+    {
+        MainWindow window;
+        QObject::connect(&instance, &SingleInstance::activationRequested, &window, &MainWindow::bringToFront);
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);
 
-    registerNativePlugins();
-    plugins::installSharedPlugins();
+        registerNativePlugins();
+        plugins::installSharedPlugins();
 
-    // The first frame already has the right brightness: wait for the desktop's answer (bounded by
-    // its D-Bus time-out) before showing.
-    const auto show = [&window] { window.showRestored(); };
-    if (SystemAppearance::instance().isSettled())
-        show();
-    else
-        QObject::connect(&SystemAppearance::instance(), &SystemAppearance::settled, &window, show,
-                         Qt::SingleShotConnection);
-    // The start-up's work (the secure store, the catalogue, the first screen) waits for the first
-    // frame, so the window appears as fast as a bare one.
-    QObject::connect(&window, &MainWindow::firstFrameShown, &window,
-                     [&window] { launchTask(merovane::startUp(&window), "Start-up"); }, Qt::SingleShotConnection);
-    return application.exec();
+        // The first frame already has the right brightness: wait for the desktop's answer (bounded by
+        // its D-Bus time-out) before showing.
+        const auto show = [&window] { window.showRestored(); };
+        if (SystemAppearance::instance().isSettled())
+            show();
+        else
+            QObject::connect(&SystemAppearance::instance(), &SystemAppearance::settled, &window, show,
+                             Qt::SingleShotConnection);
+        // The start-up's work (the secure store, the catalogue, the first screen) waits for the
+        // first frame, so the window appears as fast as a bare one.
+        QObject::connect(&window, &MainWindow::firstFrameShown, &window,
+                         [&window] { launchTask(merovane::startUp(&window), "Start-up"); }, Qt::SingleShotConnection);
+        exitCode = application.exec();
+    }
+    // Destroying the window dismissed what was open in it (a sheet, a dialog); the tasks that wait
+    // on those resume from posted events, which the stopped loop no longer delivers. Deliver them,
+    // so every such task runs to its end before the application goes.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return exitCode;
 }

@@ -13,6 +13,8 @@ DEBIAN_PACKAGES=(
 )
 # Only scripts/package needs these.
 PACKAGING_PACKAGES=(dpkg-dev lintian)
+# Only scripts/fuzz needs these: clang with libFuzzer and the sanitizer run-times.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 die() { echo "error: $*" >&2; exit 1; }
 

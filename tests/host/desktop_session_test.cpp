@@ -1,8 +1,10 @@
 // The real program, built against a development server on a fixed loopback port, on a private
 // X server, in its own D-Bus session with a throw-away Secret Service (run_with_keyring.sh), seen
 // from outside the way a user and a screen reader see it: through its window and its AT-SPI tree.
-// One session of a user, in order: sign in with the keyboard, close, start again into home at the
-// same place, a second start, closing while requests are in flight.
+// One session of a user, in order: sign in with the keyboard, close with a sheet open over the
+// profile, start again into home at the same place, a second start, a termination request with a
+// dialog open over the profile, closing while requests are in flight. In the sanitizer build the
+// program is instrumented too: a report at exit is a non-zero exit code.
 
 #include "accessibility_tree.h"
 #include "x_display.h"
@@ -24,7 +26,11 @@
 namespace {
 
 constexpr int startTimeoutMs = 30000;  // generous: CI runs this on two busy cores
-constexpr int closeTimeoutMs = 2000;   // closing must end the program within this
+#ifdef MEROVANE_SANITIZE
+constexpr int closeTimeoutMs = 6000;  // the sanitizer build adds its leak check of the whole heap at exit
+#else
+constexpr int closeTimeoutMs = 2000;  // closing must end the program within this
+#endif
 
 const QString demoEmail = QStringLiteral("demo@merovane.test");
 const QString demoPassword = QStringLiteral("Demo1234!");
@@ -139,6 +145,47 @@ private:
         QCOMPARE(tool.exitCode(), 0);
     }
 
+    // Whether a showing node has that accessible name, whatever its role (a sheet, a dialog).
+    bool showsNamed(const Client &client, const QString &name)
+    {
+        for (const auto &node : tree.nodes(client.accessible)) {
+            if (node.showing && node.name == name)
+                return true;
+        }
+        return false;
+    }
+
+    // Tabs until the control of that accessible name has the keyboard focus, then presses Space.
+    void press(const Client &client, const QString &name)
+    {
+        display.focus(client.window);
+        const auto focusedOn = [&] {
+            for (const auto &node : tree.focused(client.accessible)) {
+                if (node.name == name)
+                    return true;
+            }
+            return false;
+        };
+        bool reached = false;
+        for (int i = 0; i < 40 && !reached; ++i) {
+            reached = waitFor(focusedOn, 500);
+            if (!reached)
+                xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+        }
+        QVERIFY2(reached, qPrintable(QStringLiteral("Tab never reached \"%1\"").arg(name)));
+        xdotool({QStringLiteral("key"), QStringLiteral("space")});
+    }
+
+    // From home to the profile, whose header animates while it is shown.
+    void openProfile(const Client &client)
+    {
+        press(client, QStringLiteral("Profile"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitFor([&] { return showsNamed(client, QStringLiteral("Change profile picture")); }),
+                 "the profile did not open");
+    }
+
     void signIn(const Client &client)
     {
         display.focus(client.window);
@@ -200,7 +247,15 @@ private Q_SLOTS:
             return frame && tree.extents(client.accessible, frame->path) == movedGeometry;
         }));
 
-        closeAndExpectExit(client, "on the home screen");
+        // Closing with a sheet open over the profile, while its header animates.
+        openProfile(client);
+        if (QTest::currentTestFailed())
+            return;
+        press(client, QStringLiteral("Name"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitFor([&] { return showsNamed(client, QStringLiteral("Change name")); }), "the name sheet did not open");
+        closeAndExpectExit(client, "with the name sheet open over the profile");
         QSettings settings(settingsPath(), QSettings::IniFormat);
         QCOMPARE(settings.value(QStringLiteral("window/geometry")).toRect(), movedGeometry);
     }
@@ -232,7 +287,16 @@ private Q_SLOTS:
         QCOMPARE(display.windowsOf(second->processId()).size(), 0);
         QCOMPARE(client.process->state(), QProcess::Running);
 
-        // A termination request takes the road of closing the window.
+        // A termination request takes the road of closing the window, also with a dialog open
+        // over the profile while its header animates.
+        openProfile(client);
+        if (QTest::currentTestFailed())
+            return;
+        press(client, QStringLiteral("Two-factor authentication"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(waitFor([&] { return showsNamed(client, QStringLiteral("Set up two-factor authentication")); }),
+                 "the two-factor dialog did not open");
         QElapsedTimer clock;
         clock.start();
         ::kill(pid_t(client.process->processId()), SIGTERM);

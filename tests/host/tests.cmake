@@ -57,6 +57,9 @@ target_compile_definitions(desktop_session_test PRIVATE
   MEROVANE_E2E_CLIENT="$<TARGET_FILE:MerovaneCRMEndToEnd>"
   MEROVANE_E2E_PORT=${MEROVANE_E2E_PORT})
 add_dependencies(desktop_session_test MerovaneCRMEndToEnd)
+if(MEROVANE_SANITIZE)
+  target_compile_definitions(desktop_session_test PRIVATE MEROVANE_SANITIZE)
+endif()
 
 find_program(DBUS_RUN_SESSION_EXECUTABLE dbus-run-session)
 if(DBUS_RUN_SESSION_EXECUTABLE)
@@ -73,6 +76,9 @@ set_tests_properties(desktop_session_test PROPERTIES
   TIMEOUT 300)
 
 # --- The installed program ----------------------------------------------------------------------
+if(MEROVANE_SANITIZE)
+  return()  # the sanitizer build installs and packages nothing
+endif()
 # Once installed with `cmake --install` into a temporary prefix, once as the Debian package that
 # CPack builds from this tree (about 20 s: stripping, dpkg-shlibdeps, compression).
 add_executable(installed_program_test

@@ -1,3 +1,7 @@
+if(MEROVANE_SANITIZE)
+  return()  # pictures for people to look at; the sanitizer build runs the checks only
+endif()
+
 # The screens of the navigation and sign-in flow, rendered in both themes and both languages to
 # PNGs under <build>/screenshots for a person to look at. It checks only that every screen
 # renders, so it is no test: the program is built with the tests, and the target screenshots

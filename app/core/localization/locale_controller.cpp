@@ -19,17 +19,6 @@ LocaleController::LocaleController(std::shared_ptr<TokenStorage> storage)
 {
 }
 
-std::optional<QLocale> LocaleController::_fromStorage(const std::optional<QString> &stored)
-{
-    if (!stored || *stored == QLatin1String("system"))
-        return std::nullopt;
-    for (const QLocale &supported : AppLocalizations::supportedLocales()) {
-        if (languageCodeOf(supported) == *stored)
-            return QLocale(*stored);
-    }
-    return std::nullopt;
-}
-
 QCoro::Task<> LocaleController::setLocale(std::optional<QLocale> locale)
 {
     // Only the language counts: a country or a script is dropped.

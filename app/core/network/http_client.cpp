@@ -17,6 +17,22 @@ bool isJsonContentType(const QByteArray &contentType)
     return type == "application/json" || type.endsWith("+json") || type == "text/json";
 }
 
+} // namespace
+
+std::optional<Json> decodeResponseBody(const QByteArray &contentType, const QByteArray &body, bool &malformed)
+{
+    malformed = false;
+    if (body.isEmpty())
+        return std::nullopt;
+    if (!isJsonContentType(contentType))
+        return Json(body.toStdString());
+    auto value = json::parse(body);
+    malformed = !value;
+    return value;
+}
+
+namespace {
+
 HttpErrorKind classify(QNetworkReply::NetworkError error)
 {
     switch (error) {
@@ -278,17 +294,9 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     // a success cut short is no success. (Other statuses fail anyway and keep their status.)
     if (response.statusCode >= 200 && response.statusCode <= 299 && raw->error() != QNetworkReply::NoError)
         throw HttpError(HttpErrorKind::connectionError, request, std::nullopt, raw->errorString());
-    const QByteArray body = raw->readAll();
-    const bool declaredJson = isJsonContentType(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
     bool malformed = false;
-    if (!body.isEmpty()) {
-        if (declaredJson) {
-            response.data = json::parse(body);
-            malformed = !response.data;
-        } else {
-            response.data = Json(body.toStdString());
-        }
-    }
+    response.data = decodeResponseBody(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
+                                       raw->readAll(), malformed);
 
     if (response.statusCode < 200 || response.statusCode > 299)
         throw HttpError(HttpErrorKind::badResponse, request, response, QString());

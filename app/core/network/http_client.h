@@ -42,6 +42,11 @@ struct HttpResponse {
     std::optional<Json> data;
 };
 
+// A body as the client hands it on: JSON when the content type declares JSON (nothing, and
+// `malformed` set, when it does not parse), otherwise its text as a JSON string; nothing for an
+// empty body.
+std::optional<Json> decodeResponseBody(const QByteArray &contentType, const QByteArray &body, bool &malformed);
+
 // The failure kinds, in the order the error texts are chosen.
 enum class HttpErrorKind {
     connectionTimeout,

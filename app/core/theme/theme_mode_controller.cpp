@@ -18,15 +18,6 @@ ThemeModeController::ThemeModeController(std::shared_ptr<TokenStorage> storage)
 {
 }
 
-ThemeMode ThemeModeController::_fromStorage(const std::optional<QString> &stored)
-{
-    if (stored == QLatin1String("light"))
-        return ThemeMode::light;
-    if (stored == QLatin1String("dark"))
-        return ThemeMode::dark;
-    return ThemeMode::system;
-}
-
 QString ThemeModeController::toStorage(ThemeMode mode)
 {
     switch (mode) {

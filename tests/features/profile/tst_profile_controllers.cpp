@@ -446,6 +446,10 @@ void TestProfileControllers::avatarInitialLoad_data()
     QTest::newRow("standard alphabet") << "+/+/" << QByteArray("\xfb\xff\xbf") << true;
     QTest::newRow("not Base64") << "@@nem kép@@" << QByteArray() << false;
     QTest::newRow("line break inside") << "QUJD\nREVG" << QByteArray() << false;
+    QTest::newRow("lone character") << "i" << QByteArray() << false;
+    QTest::newRow("fill missing") << "QUI" << QByteArray() << false;
+    QTest::newRow("fill alone") << "====" << QByteArray() << false;
+    QTest::newRow("fill given") << "QUI=" << QByteArray("AB") << true;
 }
 
 void TestProfileControllers::avatarInitialLoad()

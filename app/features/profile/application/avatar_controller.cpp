@@ -55,17 +55,6 @@ QCoro::Task<> AvatarController::_load()
         setState(State::data(_decode(stored)));
 }
 
-std::optional<QByteArray> AvatarController::_decode(const std::optional<QString> &stored)
-{
-    if (!stored || stored->isEmpty())
-        return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(
-        stored->toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return *decoded;
-}
-
 QCoro::Task<> AvatarController::pick(ImageSource source)
 {
     const auto self = shared_from_this();

@@ -66,17 +66,7 @@ QCoro::Task<QStringList> ProfileRepository::enableTwoFactor(QString code)
 {
     const HttpResponse response =
         co_await _client->post(QStringLiteral("/auth/2fa/enable"), bodyOf("code", code));
-    Json codes = Json::array();
-    if (response.data) {
-        if (const Json *given = json::firstPresent(*response.data, {"recovery_codes"}))
-            codes = *given;
-    }
-    if (!codes.is_array())
-        throw TypeError(std::string("Expected a list for 'recovery_codes', got ") + codes.type_name());
-    QStringList result;
-    for (const Json &item : codes)
-        result << json::textForm(item);
-    co_return result;
+    co_return _recoveryCodesOf(response.data);
 }
 
 QCoro::Task<> ProfileRepository::disableTwoFactor(QString code)
@@ -87,21 +77,7 @@ QCoro::Task<> ProfileRepository::disableTwoFactor(QString code)
 QCoro::Task<QList<ActiveSession>> ProfileRepository::sessions()
 {
     const HttpResponse response = co_await _client->get(QStringLiteral("/auth/sessions"));
-    Json list = Json::array();
-    if (response.data && response.data->is_array()) {
-        list = *response.data;
-    } else if (response.data && response.data->is_object()) {
-        if (const Json *given = json::firstPresent(*response.data, {"sessions", "items"}))
-            list = *given;
-    }
-    if (!list.is_array())
-        throw TypeError(std::string("Expected a list of sessions, got ") + list.type_name());
-    QList<ActiveSession> sessions;
-    for (const Json &item : list) {
-        if (item.is_object())
-            sessions.append(ActiveSession::fromJson(item));
-    }
-    co_return sessions;
+    co_return _sessionsOf(response.data);
 }
 
 QCoro::Task<> ProfileRepository::revokeSession(QString id)

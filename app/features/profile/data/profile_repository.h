@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 class HttpClient;
 
@@ -37,6 +38,10 @@ public:
 private:
     // The path of one session: its id as a single percent-encoded segment.
     static QString _sessionPath(const QString &id);
+    // The answer bodies of the session list and of enabling two-factor sign-in (decoded JSON, or
+    // nothing for an empty body). A body of the wrong shape throws TypeError.
+    static QList<ActiveSession> _sessionsOf(const std::optional<Json> &body);
+    static QStringList _recoveryCodesOf(const std::optional<Json> &body);
 
     std::shared_ptr<HttpClient> _client;
 };
