@@ -358,8 +358,8 @@ void TestApiClient::successCutShortIsAConnectionError()
     QCOMPARE(registry.store->values, before);
 
     // The same at the level of the plain client: a connection error without a response.
-    HttpClient plain(HttpClientConfig{_server->url(QString()), 5s, 5s, {}});
-    const auto raw = awaitTask(plain.get(QStringLiteral("/auth/autologin")));
+    const auto plain = std::make_shared<HttpClient>(HttpClientConfig{_server->url(QString()), 5s, 5s, {}});
+    const auto raw = awaitTask(plain->get(QStringLiteral("/auth/autologin")));
     const auto failure = raw.errorAs<HttpError>();
     QVERIFY2(failure, raw.describe().constData());
     QCOMPARE(failure->kind, HttpErrorKind::connectionError);
@@ -443,11 +443,11 @@ void TestApiClient::headersWithLineBreaksAreNeverSent()
     registry.store->values.insert(QStringLiteral("access_token"), token);
     const auto outcome = awaitTask(registry.client->get(QStringLiteral("/auth/autologin")));
 
-    const auto error = outcome.errorAs<HttpError>();
+    // The API client reports it as the unknown kind, with no status: nothing was answered.
+    const auto error = outcome.errorAs<ApiException>();
     QVERIFY2(error, outcome.describe().constData());
-    QCOMPARE(error->kind, HttpErrorKind::unknown);
-    QVERIFY(!error->response);
-    QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Ismeretlen hiba történt."));
+    QCOMPARE(error->statusCode, std::nullopt);
+    QCOMPARE(error->message, QStringLiteral("Ismeretlen hiba történt."));
     QVERIFY(_server->requests().isEmpty());
     QCOMPARE(registry.store->values.value(QStringLiteral("access_token")), token);
 }
@@ -485,9 +485,9 @@ void TestApiClient::redirectChainsEnd()
         QVERIFY_OK(outcome);
         QVERIFY(!_server->requestsTo(QStringLiteral("/hop/%1").arg(hops)).isEmpty());
     } else {
-        const auto error = outcome.errorAs<HttpError>();
+        const auto error = outcome.errorAs<ApiException>();
         QVERIFY2(error, outcome.describe().constData());
-        QCOMPARE(ApiException::fromTransportError(*error).message, QStringLiteral("Ismeretlen hiba történt."));
+        QCOMPARE(error->message, QStringLiteral("Ismeretlen hiba történt."));
         if (hops > 0) {
             // Five redirects were followed, the sixth not.
             QVERIFY(!_server->requestsTo(QStringLiteral("/hop/5")).isEmpty());

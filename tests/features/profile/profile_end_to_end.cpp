@@ -20,6 +20,7 @@
 #include "core/ui/dropdown.h"
 #include "core/ui/message_bar_host.h"
 #include "crm_app.h"
+#include "routes.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/screens/login_screen.h"
@@ -81,6 +82,7 @@ private Q_SLOTS:
                                     createApiClient(container.readShared(tokenStorageProvider), device, _server.origin(),
                                                     std::chrono::seconds(15), std::chrono::seconds(15)));
 
+        provideAppRouter(container);
         CrmApp app(container);
         app.resize(1000, 900);
         app.show();
