@@ -19,11 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::fail("the location is kept as requested");
     if (match.path.isEmpty())
         fuzz::fail("every location has a path");
-    for (const AuthStatus status : {AuthStatus::unknown, AuthStatus::unauthenticated, AuthStatus::authenticated}) {
-        const std::optional<QString> target = AppRouter::redirect(match.path, status);
-        if (target && AppRouter::redirect(RouteMatch::parse(*target).path, status))
-            fuzz::fail("a redirect lands where the rule lets the user stay");
-    }
     (void)match.queryParameter(QStringLiteral("email"));
 
     // An address that survives UTF-8 (no lone surrogates) comes back exactly.

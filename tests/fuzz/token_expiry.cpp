@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace std::chrono;
     for (const auto now : {system_clock::time_point{}, system_clock::time_point{seconds(1700000000)},
                            system_clock::time_point{milliseconds(1700000000500)}})
-        (void)AuthRepository::_isExpired(token, now);
+        (void)jwt::isExpired(token, now);
     (void)AuthRepository::_isExpired(token);
     return 0;
 }
