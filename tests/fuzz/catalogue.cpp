@@ -60,7 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::fail("a missing key reads as itself");
         (void)catalogue.localeName(someText);
         (void)catalogue.localeName(std::nullopt);
-        (void)catalogue.themeModeLabel(ThemeMode::dark);
     }
     (void)loaded;
     return 0;

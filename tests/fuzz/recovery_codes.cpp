@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (malformed)
         return 0;
     try {
-        const QStringList codes = ProfileRepository::_recoveryCodesOf(body);
+        const QStringList codes = profile_bodies::recoveryCodesOf(body);
         (void)codes;
     } catch (const TypeError &) {
     }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (malformed)
         return 0;  // the client fails the request before the body is read
     try {
-        const QList<ActiveSession> sessions = ProfileRepository::_sessionsOf(body);
+        const QList<ActiveSession> sessions = profile_bodies::sessionsOf(body);
         (void)sessions;
     } catch (const TypeError &) {
     }

@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const auto now : {system_clock::time_point{}, system_clock::time_point{seconds(1700000000)},
                            system_clock::time_point{milliseconds(1700000000500)}})
         (void)jwt::isExpired(token, now);
-    (void)AuthRepository::_isExpired(token);
+    (void)jwt::isExpired(token, std::chrono::system_clock::now());
     return 0;
 }

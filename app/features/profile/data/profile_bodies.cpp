@@ -2,7 +2,7 @@
 // they can be read on their own.
 #include "features/profile/data/profile_repository.h"
 
-QList<ActiveSession> ProfileRepository::_sessionsOf(const std::optional<Json> &body)
+QList<ActiveSession> profile_bodies::sessionsOf(const std::optional<Json> &body)
 {
     // A bare list, or an object that holds it under "sessions" or "items".
     Json list = Json::array();
@@ -22,7 +22,7 @@ QList<ActiveSession> ProfileRepository::_sessionsOf(const std::optional<Json> &b
     return sessions;
 }
 
-QStringList ProfileRepository::_recoveryCodesOf(const std::optional<Json> &body)
+QStringList profile_bodies::recoveryCodesOf(const std::optional<Json> &body)
 {
     Json codes = Json::array();
     if (body) {

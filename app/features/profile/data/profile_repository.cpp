@@ -66,7 +66,7 @@ QCoro::Task<QStringList> ProfileRepository::enableTwoFactor(QString code)
 {
     const HttpResponse response =
         co_await _client->post(QStringLiteral("/auth/2fa/enable"), bodyOf("code", code));
-    co_return _recoveryCodesOf(response.data);
+    co_return profile_bodies::recoveryCodesOf(response.data);
 }
 
 QCoro::Task<> ProfileRepository::disableTwoFactor(QString code)
@@ -77,7 +77,7 @@ QCoro::Task<> ProfileRepository::disableTwoFactor(QString code)
 QCoro::Task<QList<ActiveSession>> ProfileRepository::sessions()
 {
     const HttpResponse response = co_await _client->get(QStringLiteral("/auth/sessions"));
-    co_return _sessionsOf(response.data);
+    co_return profile_bodies::sessionsOf(response.data);
 }
 
 QCoro::Task<> ProfileRepository::revokeSession(QString id)

@@ -38,12 +38,15 @@ public:
 private:
     // The path of one session: its id as a single percent-encoded segment.
     static QString _sessionPath(const QString &id);
-    // The answer bodies of the session list and of enabling two-factor sign-in (decoded JSON, or
-    // nothing for an empty body). A body of the wrong shape throws TypeError.
-    static QList<ActiveSession> _sessionsOf(const std::optional<Json> &body);
-    static QStringList _recoveryCodesOf(const std::optional<Json> &body);
 
     std::shared_ptr<HttpClient> _client;
 };
 
 extern const Provider<ProfileRepository> profileRepositoryProvider;
+
+// The answer bodies of the session list and of enabling two-factor sign-in (decoded JSON, or
+// nothing for an empty body). A body of the wrong shape throws TypeError.
+namespace profile_bodies {
+QList<ActiveSession> sessionsOf(const std::optional<Json> &body);
+QStringList recoveryCodesOf(const std::optional<Json> &body);
+} // namespace profile_bodies
