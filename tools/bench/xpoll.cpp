@@ -1,10 +1,10 @@
 // Watches a window on the X server from outside its process and reports when its pixels first
 // show given colours: the start-up of a program to its first themed frame, to a later screen.
 //
-//   merovane-bench-xpoll [--timeout-ms N] --stage NAME=SPEC [--stage ...] -- PROGRAM [ARGS...]
-//   merovane-bench-xpoll [--timeout-ms N] --window ID --stage NAME=SPEC [...]
+//   merovane-bench-xpoll [--timeout-ms N] --stage NAME=POINTS [--stage ...] -- PROGRAM [ARGS...]
+//   merovane-bench-xpoll [--timeout-ms N] --window ID --stage NAME=POINTS [...]
 //
-// SPEC is one or more points joined with '+': "X,Y:RRGGBB", in the window's coordinates; a
+// POINTS is one or more points joined with '+': "X,Y:RRGGBB", in the window's coordinates; a
 // negative X or Y counts from the right or bottom edge. A stage is reached when every point shows
 // its colour (each channel within 2). Stages are reached in order; their times count from the
 // launch (or from the call, with --window). It prints one line:
@@ -58,7 +58,7 @@ Stage parseStage(const std::string &text)
 {
     const auto eq = text.find('=');
     if (eq == std::string::npos || eq == 0)
-        usage("a stage is NAME=SPEC");
+        usage("a stage is NAME=POINTS");
     Stage stage{text.substr(0, eq), {}, -1};
     std::string rest = text.substr(eq + 1);
     while (!rest.empty()) {
