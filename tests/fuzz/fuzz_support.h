@@ -1,9 +1,10 @@
 #pragma once
 
-// Shared by the fuzz targets: a Qt application for the event loop that QCoro::waitFor needs, an
-// in-memory secure store, and the two ways text reaches the client from outside.
+// Shared by the fuzz targets: a Qt application for the event loop that QCoro::waitFor needs, the
+// tests' in-memory secure store, and the two ways text reaches the client from outside.
 
 #include "core/platform/secure_store.h"
+#include "support/fake_stores.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -54,28 +55,5 @@ inline QString storedText(const uint8_t *data, size_t size)
     std::fprintf(stderr, "property violated: %s\n", what);
     std::abort();
 }
-
-class MemoryStore : public SecureStore {
-public:
-    QHash<QString, QString> values;
-
-    QCoro::Task<std::optional<QString>> read(QString key) override
-    {
-        const auto it = values.constFind(key);
-        if (it == values.cend())
-            co_return std::nullopt;
-        co_return *it;
-    }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        values.insert(key, value);
-        co_return;
-    }
-    QCoro::Task<> remove(QString key) override
-    {
-        values.remove(key);
-        co_return;
-    }
-};
 
 } // namespace fuzz

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = fuzz::storedText(data, size);
-    auto store = std::make_shared<fuzz::MemoryStore>();
+    auto store = std::make_shared<MemoryStore>();
     store->values.insert(QString::fromLatin1(storage_keys::localeCode), text);
     store->values.insert(QString::fromLatin1(storage_keys::themeMode), text);
     const auto storage = std::make_shared<TokenStorage>(store);

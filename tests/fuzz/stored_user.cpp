@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    auto store = std::make_shared<fuzz::MemoryStore>();
+    auto store = std::make_shared<MemoryStore>();
     store->values.insert(QString::fromLatin1(storage_keys::authUser), fuzz::storedText(data, size));
     const auto storage = std::make_shared<TokenStorage>(store);
     const std::optional<Json> map = QCoro::waitFor(storage->readUser());
