@@ -75,6 +75,20 @@ set_tests_properties(desktop_session_test PROPERTIES
   RESOURCE_LOCK merovane_e2e_port
   TIMEOUT 300)
 
+# --- A real X server -----------------------------------------------------------------------------
+add_executable(unmapped_window_test ${host_test_dir}/unmapped_window_test.cpp)
+target_link_libraries(unmapped_window_test PRIVATE TestSupport PkgConfig::XCB)
+find_program(XVFB_RUN_EXECUTABLE xvfb-run)
+if(XVFB_RUN_EXECUTABLE)
+  add_test(NAME unmapped_window_test
+    COMMAND ${XVFB_RUN_EXECUTABLE} -a -s "-screen 0 640x480x24" $<TARGET_FILE:unmapped_window_test>)
+else()
+  add_test(NAME unmapped_window_test
+    COMMAND sh -c "echo 'xvfb-run is not installed: install the package xvfb (scripts/test does).' >&2; exit 1")
+endif()
+set_tests_properties(unmapped_window_test PROPERTIES
+  ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_LOGGING_RULES=qt.qpa.*=false" TIMEOUT 120)
+
 # --- The installed program ----------------------------------------------------------------------
 if(MEROVANE_SANITIZE)
   return()  # the sanitizer build installs and packages nothing

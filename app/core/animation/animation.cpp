@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QVariantAnimation>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 bool g_enabled = true;
@@ -17,16 +18,20 @@ void run(const Animation::Callback &callback)
     }
 }
 
-// Whether anything `widget` paints can reach the screen.
+// Whether anything `widget` paints can reach the screen. A window can also be unmapped behind
+// Qt's back (a window manager iconifying it, another desktop): then it is not exposed.
 bool canBeSeen(const QWidget *widget)
 {
-    return widget->isVisible() && !(widget->window()->windowState() & Qt::WindowMinimized);
+    const QWidget *window = widget->window();
+    const QWindow *native = window->windowHandle();
+    return widget->isVisible() && !(window->windowState() & Qt::WindowMinimized)
+        && (!native || native->isExposed());
 }
 } // namespace
 
 // Follows what decides whether the widget can be seen: its own showing and hiding (an ancestor
-// hidden or shown reaches it too) and its window's minimising. The widget keeps its window while
-// it animates.
+// hidden or shown reaches it too), its window's minimising and its native window's exposure. The
+// widget keeps its window while it animates.
 class Animation::Watcher : public QObject {
 public:
     Watcher(Animation *owner, QWidget *widget) : _owner(owner), _widget(widget), _window(widget->window())
@@ -34,6 +39,7 @@ public:
         _widget->installEventFilter(this);
         if (_window != _widget)
             _window->installEventFilter(this);
+        watchNativeWindow();
     }
 
     ~Watcher() override
@@ -42,6 +48,8 @@ public:
             _widget->removeEventFilter(this);
         if (_window)
             _window->removeEventFilter(this);
+        if (_native)
+            _native->removeEventFilter(this);
     }
 
 protected:
@@ -51,7 +59,13 @@ protected:
         case QEvent::Show:
         case QEvent::Hide:
         case QEvent::WindowStateChange:
-            if (watched == _widget || watched == _window)
+            if (watched == _widget || watched == _window) {
+                watchNativeWindow();  // created at the first show
+                _owner->follow();
+            }
+            break;
+        case QEvent::Expose:
+            if (watched == _native)  // isExposed() already tells the new state
                 _owner->follow();
             break;
         default:
@@ -61,9 +75,18 @@ protected:
     }
 
 private:
+    void watchNativeWindow()
+    {
+        if (_native || !_window || !_window->windowHandle())
+            return;
+        _native = _window->windowHandle();
+        _native->installEventFilter(this);
+    }
+
     Animation *_owner;
     QPointer<QWidget> _widget;
     QPointer<QWidget> _window;
+    QPointer<QWindow> _native;
 };
 
 Animation::Animation(QWidget *widget) : _widget(widget) {}

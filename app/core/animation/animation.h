@@ -14,8 +14,9 @@ class QWidget;
 // reads value(). Owned by value by the widget it animates, so it stops when the widget goes.
 //
 // Given its widget, it rests while nobody can see the result: while the widget is hidden (its
-// page is not the current one, say) or its window is minimised it pauses, and it resumes from
-// the same point when the widget can be seen again.
+// page is not the current one, say), its window is minimised or the window system does not show
+// the window (unmapped) it pauses, and it resumes from the same point when the widget can be seen
+// again.
 class Animation {
 public:
     using Callback = std::function<void()>;
