@@ -203,8 +203,12 @@ void colour(AppTheme &t)
     dd.focusRing = p.primary;
 
     MenuStyle &menu = t.menu;
-    menu.background = p.surface;
-    menu.shadow = QColor(0, 0, 0, t.brightness == AppTheme::Brightness::dark ? 140 : 60);
+    // A dark menu over a dark card needs more than a shadow to stand out: a lighter surface and a
+    // hairline.
+    const bool darkLook = t.brightness == AppTheme::Brightness::dark;
+    menu.background = darkLook ? lerpColor(p.surface, p.border, 0.45) : p.surface;
+    menu.outline = darkLook ? BorderSide{p.border, 1} : BorderSide{Qt::transparent, 0};
+    menu.shadow = QColor(0, 0, 0, darkLook ? 140 : 60);
     menu.item.color = p.textPrimary;
     menu.selectedItem = p.primary;
     menu.stateLayer = onSurface;

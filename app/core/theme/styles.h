@@ -219,6 +219,7 @@ struct DropdownStyle {
 // The menu of a drop-down: a rounded, raised surface with one row per choice.
 struct MenuStyle {
     QColor background{};
+    BorderSide outline{Qt::transparent, 0};
     QColor shadow{};
     TextStyle item{};
     QColor selectedItem{};   // label of the current choice

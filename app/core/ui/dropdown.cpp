@@ -457,9 +457,15 @@ void DropdownMenu::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintShadow(p, QRectF(_panel), st.radius, st.shadow, st.shadowBlur);
-    p.setPen(Qt::NoPen);
     p.setBrush(st.background);
-    p.drawRoundedRect(QRectF(_panel), st.radius, st.radius);
+    if (st.outline.width > 0 && st.outline.color.alpha() > 0) {
+        const double half = st.outline.width / 2;
+        p.setPen(QPen(st.outline.color, st.outline.width));
+        p.drawRoundedRect(QRectF(_panel).adjusted(half, half, -half, -half), st.radius - half, st.radius - half);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(_panel), st.radius, st.radius);
+    }
 }
 
 void DropdownMenu::mousePressEvent(QMouseEvent *event)

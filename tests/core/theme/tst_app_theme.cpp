@@ -196,6 +196,9 @@ private Q_SLOTS:
         QCOMPARE(argb(t.icon.color), argb(p.textSecondary));
         QCOMPARE(argb(t.pageBackground), argb(p.background));
         QCOMPARE(t.messageBar.durationMs, 4000);
+        // A dark menu stands out from the dark card under it: a lighter surface and a hairline.
+        QCOMPARE(t.menu.background != t.card.background, dark);
+        QCOMPARE(t.menu.outline.width > 0 && t.menu.outline.color.alpha() > 0, dark);
 
         const QPalette q = t.qpalette();
         QCOMPARE(argb(q.color(QPalette::Window)), argb(p.background));

@@ -27,7 +27,7 @@ class TestSessionsSection;
 // "sign out all other devices" when there is another. It follows the sessions state, calls its
 // refresh, revoke and revokeOthers, and reports through transient message bars that queue.
 //
-// The rows are painted by one widget (SessionList), not a widget tree each, so a list of a
+// The rows are painted by one widget (SessionList), not by child widgets per row, so a list of a
 // thousand sessions lays out and scrolls like a short one.
 class SessionsSection : public ProfileSection {
     Q_OBJECT
