@@ -13,6 +13,10 @@ public:
     SteppedAnimations() : _wereEnabled(Animation::enabled())
     {
         Animation::setEnabled(true);
+        // Qt stops its animation timer, and forgets the wall-clock time it started from, in a
+        // queued call after the last animation ends. Left pending, that stale start leaks real
+        // time into the first frame here (a slow machine then overshoots the step).
+        QCoreApplication::processEvents();
         install();
     }
 

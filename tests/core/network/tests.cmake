@@ -4,3 +4,8 @@
 add_test(NAME no_tls_bypass
   COMMAND sh -c "! grep -rnE 'ignoreSslErrors|VerifyNone|QueryPeer|setPeerVerifyMode|addCaCertificate|setDefaultConfiguration|setCaCertificates|SSL_CERT_(FILE|DIR)' app host"
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+
+if(MEROVANE_SANITIZE)
+  # Its time limits grow with the sanitizers' slowness.
+  target_compile_definitions(tst_hostile_servers PRIVATE MEROVANE_SANITIZE)
+endif()

@@ -23,9 +23,15 @@ namespace {
 
 // Short enough that the whole table runs in about a minute, long enough for a loaded machine to
 // connect over loopback; the drip is five times faster than the receive time-out, so only the
-// limit on the whole answer can end it.
-constexpr auto kTimeout = 1000ms;
-constexpr auto kDrip = 200ms;
+// limit on the whole answer can end it. The sanitizers make every step of both ends (the server
+// runs in this thread) two to three times slower.
+#ifdef MEROVANE_SANITIZE
+constexpr int kSlowdown = 2;
+#else
+constexpr int kSlowdown = 1;
+#endif
+constexpr auto kTimeout = kSlowdown * 1000ms;
+constexpr auto kDrip = kSlowdown * 200ms;
 
 const QByteArray kUser = R"({"id":"u1","email":"a@b.hu","full_name":"Anna","two_factor_enabled":false,)"
                          R"("created_at":"2024-05-01T10:00:00Z"})";

@@ -493,6 +493,7 @@ private Q_SLOTS:
                 arcSeen = near(shot.pixelColor(centre + QPoint(dx, dy)), st.color, 12);
         QVERIFY(arcSeen);
         Q_EMIT gate.opened();
+        QTRY_VERIFY(!pull->isRefreshing());  // the refresh resumes from the event loop: let it end
     }
 };
 
