@@ -37,6 +37,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/ui/scroll_area.h"
 #include "crm_app.h"
+#include "routes.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/profile/application/sessions_controller.h"
 #include "features/profile/presentation/components/sessions_section.h"
@@ -336,6 +337,7 @@ Client startClient()
     c.window = new MainWindow;
     QCoro::waitFor(AppLocalizations::loadSupportedLanguages());
     c.container = makeContainer(c.window);
+    provideAppRouter(*c.container);
     c.app = new CrmApp(*c.container, c.window);
     c.window->setCentralWidget(c.app);
     c.container->setParent(nullptr);

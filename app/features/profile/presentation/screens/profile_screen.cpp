@@ -328,7 +328,7 @@ QAccessibleInterface *avatarFactory(const QString &, QObject *object)
 }
 
 AnimatedAvatar::AnimatedAvatar(ProviderContainer &container, Header *header)
-    : QWidget(header), _container(container), _header(header), _picture(new AvatarPicture(container, this))
+    : QWidget(header), _container(container), _header(header), _picture(new AvatarPicture(container, this)), _c(this)
 {
     static const bool registered = [] {
         QAccessible::installFactory(avatarFactory);
@@ -356,7 +356,8 @@ void AnimatedAvatar::tick()
 }
 
 // The loops run only while shown: leaving the screen hides the widget, and so does minimising
-// the window (Qt hides every child then, and shows them again when it is restored).
+// the window (Qt hides every child then, and shows them again when it is restored). Given the
+// widget, they also rest while the window system does not show the window at all.
 void AnimatedAvatar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -473,7 +474,7 @@ void AnimatedAvatar::_pick(ImageSource source)
 
 // ---- HeaderShimmer ----
 
-HeaderShimmer::HeaderShimmer(Header *header) : QWidget(header), _header(header)
+HeaderShimmer::HeaderShimmer(Header *header) : QWidget(header), _header(header), _c(this)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
