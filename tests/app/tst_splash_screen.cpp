@@ -34,6 +34,7 @@ void TestSplashScreen::splashAnimation()
     splash.resize(800, 600);
     QCOMPARE(splash.opacity(), 0.0);
     splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));  // it animates once it can be seen
     // One painted widget: nothing inside is moved, and no graphics effect re-renders a subtree.
     QVERIFY(splash.findChildren<QWidget *>().isEmpty());
     QVERIFY(!splash.graphicsEffect());
@@ -56,6 +57,7 @@ void TestSplashScreen::splashAnimation()
     clock.step(700);
     QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.5));
     splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
     clock.step(400);
     QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.25));
 }
