@@ -115,6 +115,9 @@ HttpClient::HttpClient(HttpClientConfig config, QObject *parent)
 {
     _network->setAutoDeleteReplies(false);
     _network->setRedirectPolicy(_config.redirectPolicy);
+    // Requests carry only the headers they are given: a cookie the server set would otherwise
+    // go back with every later request, after sign-out too.
+    _network->setCookieJar(nullptr);
 }
 
 HttpClient::~HttpClient() = default;
@@ -205,6 +208,8 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
     QNetworkRequest netRequest(url);
     netRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     netRequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    netRequest.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    netRequest.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     netRequest.setMaximumRedirectsAllowed(_config.maxRedirects);
     for (const auto &[name, value] : request.headers)
         netRequest.setRawHeader(name, value);

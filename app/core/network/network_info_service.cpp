@@ -49,7 +49,8 @@ QCoro::Task<QString> NetworkInfoService::fetchPublicIp()
 
     try {
         const HttpResponse response = co_await _client->get(_textServiceUrl);
-        if (response.data) {
+        // A JSON null is no body.
+        if (response.data && !response.data->is_null()) {
             const QString text = json::textForm(*response.data).trimmed();
             if (!text.isEmpty())
                 co_return text;

@@ -44,6 +44,15 @@ QString MessageBarHost::currentText() const
 
 void MessageBarHost::showReplacing(const QString &text)
 {
+    // Every bar of the window gives way, not only this surface's: one the window itself still
+    // shows (say a confirmation from before a sign-out) would sit under the new one.
+    const auto hosts = _surface->window()->findChildren<MessageBarHost *>();
+    for (MessageBarHost *other : hosts) {
+        if (other != this) {
+            other->_queue.clear();
+            other->hideCurrent();
+        }
+    }
     _queue.clear();
     _queue.append(text);
     if (_bar)

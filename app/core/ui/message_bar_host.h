@@ -21,7 +21,8 @@ public:
     // The host of the nearest surface at or above `widget`; the window becomes one when none is.
     static MessageBarHost *of(QWidget *widget);
 
-    // Dismisses the bar on display and every waiting one, then shows `text`.
+    // Dismisses the bars on display and every waiting one, this window's other surfaces'
+    // too, then shows `text`.
     void showReplacing(const QString &text);
     // Shows `text` after the bars already on display or waiting.
     void enqueue(const QString &text);

@@ -59,6 +59,7 @@ private Q_SLOTS:
     void deviceHeadersInOrder_data();
     void deviceHeadersInOrder();
     void noAuthorizationWhenSignedOut();
+    void cookiesAreNeitherKeptNorSent();
     void bearerTokenReadForEveryRequest();
     void emptyStoredTokenStillSendsTheScheme();
     void onlyBooleanTrueSkipsAuth_data();
@@ -168,6 +169,20 @@ void TestApiClient::noAuthorizationWhenSignedOut()
     registry.store->values.insert(QStringLiteral("device_id"), QStringLiteral("abc"));
     QVERIFY_OK(awaitTask(registry.client->get(QStringLiteral("/auth/autologin"))));
     QVERIFY(!_server->requests().constFirst().header("Authorization"));
+}
+
+void TestApiClient::cookiesAreNeitherKeptNorSent()
+{
+    // A server that sets a cookie: it would go back with every later request, after sign-out too.
+    auto answer = Response::json(R"({"ok":true})");
+    answer.headers = {{"Set-Cookie", "session=abc; Path=/"}};
+    _server->setResponse(QStringLiteral("/auth/login"), answer);
+    ApiTestRegistry registry(_server->url(QString()));
+    QVERIFY_OK(awaitTask(registry.client->get(QStringLiteral("/auth/login"))));
+    QVERIFY_OK(awaitTask(registry.client->get(QStringLiteral("/auth/me"))));
+
+    QCOMPARE(_server->requests().size(), 2);
+    QVERIFY(!_server->requests().last().header("Cookie"));
 }
 
 void TestApiClient::bearerTokenReadForEveryRequest()

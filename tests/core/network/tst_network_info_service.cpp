@@ -133,6 +133,8 @@ private Q_SLOTS:
         QTest::newRow("server error") << Response::text("198.51.100.1", 503) << "0.0.0.0";
         QTest::newRow("JSON string") << Response::json(R"("198.51.100.1")") << "198.51.100.1";
         QTest::newRow("malformed JSON") << Response::json("{198") << "0.0.0.0";
+        QTest::newRow("JSON null") << Response::json("null") << "0.0.0.0";
+        QTest::newRow("the word null as text") << Response::text("null") << "null";
     }
 
     void readsTheTextService()

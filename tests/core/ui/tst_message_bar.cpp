@@ -44,6 +44,29 @@ private Q_SLOTS:
         QCOMPARE(bar->barStyle().background, currentTheme().color(&material::ColorScheme::inverseSurface));
     }
 
+    // A page's own surface replaces what the window itself still shows (a confirmation from the
+    // page before); queueing leaves the other surface alone.
+    void showReplacingDismissesTheWindowsOtherBars()
+    {
+        TestWindow w;
+        auto *page = w.add(new QWidget);
+        QVERIFY(w.show());
+        MessageBarHost *windowHost = MessageBarHost::of(page);
+        MessageBarHost *pageHost = MessageBarHost::install(page);
+        QVERIFY(windowHost != pageHost);
+
+        windowHost->enqueue(QStringLiteral("saved"));
+        windowHost->enqueue(QStringLiteral("waiting"));
+        pageHost->enqueue(QStringLiteral("queued beside"));
+        QCOMPARE(windowHost->currentText(), QStringLiteral("saved"));
+
+        pageHost->showReplacing(QStringLiteral("refused"));
+        QCOMPARE(pageHost->currentText(), QStringLiteral("refused"));
+        QTRY_COMPARE(windowHost->currentText(), QString());
+        QVERIFY(windowHost->queued().isEmpty());
+        QTRY_COMPARE(w.root->findChildren<MessageBar *>().size(), 1);
+    }
+
     void enqueueWaitsForTheCurrentBar()
     {
         TestWindow w;

@@ -50,10 +50,11 @@ constexpr int kButtonIconSize = 20;
 constexpr int kBadgeGap = 8;
 constexpr int kLineGap = 2;
 
-QFont pixelFont(QFont font, double px)
+QFont pixelFont(QFont font, double px, int logicalDpi)
 {
-    // Fractional pixel sizes go through the point size at the 96 dpi Qt assumes for pixels.
-    font.setPointSizeF(px * 72.0 / 96.0);
+    // A fractional pixel size goes through the point size, at the widget's logical dpi: 96 on
+    // Linux and Windows, 72 on macOS.
+    font.setPointSizeF(px * 72.0 / logicalDpi);
     return font;
 }
 
@@ -73,7 +74,7 @@ void SessionList::updateMetrics()
     m.device = theme.text.bodyMedium.withWeight(600).font;
     m.badge = theme.text.labelSmall.withWeight(600).font;
     m.badge.setPixelSize(11);
-    m.detail = pixelFont(theme.text.bodySmall.font, 12.5);
+    m.detail = pixelFont(theme.text.bodySmall.font, 12.5, logicalDpiY());
     m.detail.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     m.deviceHeight = QFontMetricsF(m.device).height();
     m.badgeHeight = QFontMetricsF(m.badge).height() + 4;
