@@ -47,17 +47,13 @@ void MessageBarHost::showReplacing(const QString &text)
     // Every bar of the window gives way, not only this surface's: one the window itself still
     // shows (say a confirmation from before a sign-out) would sit under the new one.
     const auto hosts = _surface->window()->findChildren<MessageBarHost *>();
-    for (MessageBarHost *other : hosts) {
-        if (other != this) {
-            other->_queue.clear();
-            other->hideCurrent();
-        }
+    for (MessageBarHost *host : hosts) {
+        host->_queue.clear();
+        host->hideCurrent();
     }
-    _queue.clear();
+    // Here the new bar follows once the leaving one has gone.
     _queue.append(text);
-    if (_bar)
-        hideCurrent();  // the new bar follows once this one has left
-    else
+    if (!_bar)
         showNext();
 }
 
