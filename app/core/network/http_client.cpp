@@ -31,6 +31,14 @@ std::optional<Json> decodeResponseBody(const QByteArray &contentType, const QByt
     return value;
 }
 
+bool bodyCutShort(const QNetworkReply &reply, qint64 received)
+{
+    if (reply.error() != QNetworkReply::NoError)
+        return true;
+    const QVariant declared = reply.header(QNetworkRequest::ContentLengthHeader);
+    return declared.isValid() && received < declared.toLongLong() && !reply.hasRawHeader("Content-Encoding");
+}
+
 namespace {
 
 HttpErrorKind classify(QNetworkReply::NetworkError error)
@@ -295,13 +303,13 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
 
     HttpResponse response;
     response.statusCode = status.toInt();
+    const QByteArray body = raw->readAll();
     // Qt reports a status and whatever body arrived even when the connection dropped mid-body:
     // a success cut short is no success. (Other statuses fail anyway and keep their status.)
-    if (response.statusCode >= 200 && response.statusCode <= 299 && raw->error() != QNetworkReply::NoError)
+    if (response.statusCode >= 200 && response.statusCode <= 299 && bodyCutShort(*raw, body.size()))
         throw HttpError(HttpErrorKind::connectionError, request, std::nullopt, raw->errorString());
     bool malformed = false;
-    response.data = decodeResponseBody(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
-                                       raw->readAll(), malformed);
+    response.data = decodeResponseBody(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(), body, malformed);
 
     if (response.statusCode < 200 || response.statusCode > 299)
         throw HttpError(HttpErrorKind::badResponse, request, response, QString());

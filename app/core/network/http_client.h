@@ -20,6 +20,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -46,6 +47,12 @@ struct HttpResponse {
 // `malformed` set, when it does not parse), otherwise its text as a JSON string; nothing for an
 // empty body.
 std::optional<Json> decodeResponseBody(const QByteArray &contentType, const QByteArray &body, bool &malformed);
+
+// Whether a finished reply's body of `received` bytes is cut short: the connection failed, or
+// fewer bytes came than the server declared. Qt's HTTP channel finishes a reply without an error
+// when it sees the connection closed before it reads on, and then only the declared length tells.
+// (Qt drops the length of a body it decompresses; a coded body's length is not comparable anyway.)
+bool bodyCutShort(const QNetworkReply &reply, qint64 received);
 
 // The failure kinds, in the order the error texts are chosen.
 enum class HttpErrorKind {

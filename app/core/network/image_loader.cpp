@@ -175,8 +175,9 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::fetch(QString url)
         const int code = status.toInt();
         if (code >= 200 && code <= 299) {
             result = raw->readAll();
-            // A body that grew past the limit after the last progress report.
-            if (result->size() > kMaxBytes)
+            // A body that grew past the limit after the last progress report, or one cut short
+            // that Qt took for whole.
+            if (result->size() > kMaxBytes || bodyCutShort(*raw, result->size()))
                 result.reset();
         }
         refused = true;  // a real answer: kept, whatever it was

@@ -11,6 +11,7 @@
 #include "support/devserver_process.h"
 #include "support/scripted_http_server.h"
 
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -45,6 +46,23 @@ QVariantMap skipAuth(QVariant value)
     return {{QStringLiteral("skipAuth"), value}};
 }
 
+// A reply as Qt finishes it: headers and an error, nothing to read (the body's size is given apart).
+class FinishedReply : public QNetworkReply {
+public:
+    FinishedReply(const HttpHeaders &headers, NetworkError error)
+    {
+        for (const auto &[name, value] : headers)
+            setRawHeader(name, value);
+        setError(error, QString());
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setFinished(true);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
 } // namespace
 
 class TestApiClient : public QObject {
@@ -70,6 +88,8 @@ private Q_SLOTS:
     void serverFailures();
     void successCutShortIsAConnectionError_data();
     void successCutShortIsAConnectionError();
+    void bodyCutShortTheWayQtMissesIt_data();
+    void bodyCutShortTheWayQtMissesIt();
     void redirectsStayWithinTheOrigin_data();
     void redirectsStayWithinTheOrigin();
     void headersWithLineBreaksAreNeverSent_data();
@@ -379,6 +399,41 @@ void TestApiClient::successCutShortIsAConnectionError()
     QVERIFY2(failure, raw.describe().constData());
     QCOMPARE(failure->kind, HttpErrorKind::connectionError);
     QVERIFY(!failure->response);
+}
+
+// Qt's HTTP channel sometimes finishes a reply cut short without an error, when it sees the
+// connection closed before it reads on (a race: about one drop in a thousand above, more under the
+// sanitizers). Only the declared length can tell then.
+void TestApiClient::bodyCutShortTheWayQtMissesIt_data()
+{
+    QTest::addColumn<HttpHeaders>("headers");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<qint64>("received");
+    QTest::addColumn<bool>("cut");
+
+    const HttpHeaders declared{{"Content-Length", "47"}};
+    const int none = QNetworkReply::NoError;
+    QTest::newRow("the whole declared body") << declared << none << qint64(47) << false;
+    QTest::newRow("fewer bytes than declared") << declared << none << qint64(23) << true;
+    QTest::newRow("none of the declared bytes") << declared << none << qint64(0) << true;
+    QTest::newRow("no length declared") << HttpHeaders() << none << qint64(23) << false;
+    QTest::newRow("an empty body declared") << HttpHeaders{{"Content-Length", "0"}} << none << qint64(0) << false;
+    // Qt hands on a coded body decoded: its bytes do not compare with the declared length.
+    QTest::newRow("a coded body") << HttpHeaders{{"Content-Length", "47"}, {"Content-Encoding", "gzip"}} << none
+                                  << qint64(23) << false;
+    QTest::newRow("the connection failed") << declared << int(QNetworkReply::RemoteHostClosedError) << qint64(47)
+                                           << true;
+}
+
+void TestApiClient::bodyCutShortTheWayQtMissesIt()
+{
+    QFETCH(HttpHeaders, headers);
+    QFETCH(int, error);
+    QFETCH(qint64, received);
+    QFETCH(bool, cut);
+
+    const FinishedReply reply(headers, QNetworkReply::NetworkError(error));
+    QCOMPARE(bodyCutShort(reply, received), cut);
 }
 
 void TestApiClient::redirectsStayWithinTheOrigin_data()
