@@ -85,6 +85,11 @@ struct SheetHost {
         harness.storeSession(userNamed(currentName));
         if (!harness.waitForStatus(AuthStatus::authenticated))
             qWarning("The session check did not sign the test user in");
+        // The profile screen offers its sheets once it shows the user. An initial load still on
+        // its way would end after a sheet's change and put the old record back (the last to
+        // finish wins).
+        if (!QTest::qWaitFor([this] { return !profile().state().isLoading(); }))
+            qWarning("The profile did not load");
         window.resize(900, 800);
         window.show();
         QApplication::setActiveWindow(&window);

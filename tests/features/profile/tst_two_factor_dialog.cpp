@@ -78,6 +78,9 @@ struct DialogHost {
         harness.storeSession(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
         if (!harness.waitForStatus(AuthStatus::authenticated))
             qWarning("The session check did not sign the test user in");
+        // As on the profile screen, the dialogs open over a loaded profile (see tst_profile_sheets).
+        if (!QTest::qWaitFor([this] { return !harness.container().read(profileControllerProvider).state().isLoading(); }))
+            qWarning("The profile did not load");
         harness.server.setResponse(setupPath, Response::json(setupAnswer()));
         harness.server.setResponse(enablePath, Response::json(codesAnswer()));
         harness.server.setResponse(disablePath, Response::json(R"({"detail":"ok"})"));
