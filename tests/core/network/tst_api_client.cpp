@@ -88,6 +88,7 @@ private Q_SLOTS:
     void serverFailures();
     void successCutShortIsAConnectionError_data();
     void successCutShortIsAConnectionError();
+    void codedBodyIsWhole();
     void bodyCutShortTheWayQtMissesIt_data();
     void bodyCutShortTheWayQtMissesIt();
     void redirectsStayWithinTheOrigin_data();
@@ -399,6 +400,23 @@ void TestApiClient::successCutShortIsAConnectionError()
     QVERIFY2(failure, raw.describe().constData());
     QCOMPARE(failure->kind, HttpErrorKind::connectionError);
     QVERIFY(!failure->response);
+}
+
+// Qt decodes a compressed body and hands on more or fewer bytes than the server declared: a
+// small JSON body is longer coded than plain, and must not count as cut short.
+void TestApiClient::codedBodyIsWhole()
+{
+    const QByteArray user = R"({"id":"1","email":"a@b.hu"})";
+    Response coded = Response::json(qCompress(user).mid(4));  // the zlib stream, without Qt's length
+    coded.headers = {{"Content-Encoding", "deflate"}};
+    QVERIFY(coded.body.size() > user.size());
+    _server->setDefaultResponse(coded);
+    ApiTestRegistry registry(_server->url(QString()));
+    storeSession(*registry.store);
+
+    const auto outcome = awaitTask(registry.client->get(QStringLiteral("/auth/autologin")));
+    QVERIFY2(!outcome.error, outcome.describe().constData());
+    QCOMPARE(json::serialize(*outcome.value->data), user);
 }
 
 // Qt's HTTP channel sometimes finishes a reply cut short without an error, when it sees the
