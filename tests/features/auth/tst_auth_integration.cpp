@@ -188,7 +188,7 @@ void TestAuthIntegration::currentUser()
 
 void TestAuthIntegration::expiredByServerLifetime()
 {
-    DevServerProcess shortLived({QStringLiteral("--token-ttl"), QStringLiteral("0")});
+    DevServerProcess shortLived({QStringLiteral("--token-ttl"), QStringLiteral("2")});
     QVERIFY2(shortLived.start(), qPrintable(shortLived.error()));
     ApiTestRegistry registry(shortLived.origin());
     auto &repo = registry.container().read(authRepositoryProvider);
@@ -196,7 +196,10 @@ void TestAuthIntegration::expiredByServerLifetime()
     QVERIFY(registry.store->values.contains("access_token"));
     shortLived.forgetRecords();
 
-    // The token's exp is the second it was issued in; by now that second has begun.
+    // The token lives two seconds past the second it was issued in: long enough for the sign-in's
+    // own follow-up request on a loaded machine (with none, a new second between the two would
+    // refuse it and sign out), and over three seconds later.
+    QTest::qWait(3100);
     const auto user = awaitTask(repo.currentUser());
     QVERIFY_OK(user);
     QVERIFY(!user->has_value());
