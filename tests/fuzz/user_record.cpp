@@ -1,5 +1,6 @@
 // The user record from the server's JSON (sign-in, the signed-in user, a changed profile): any
 // object is read or refused with TypeError, and what is read survives the cache's round trip.
+// The parse itself gives what the JSON library's own parser gives, within the depth limit.
 #include "fuzz_support.h"
 
 #include "core/utils/json.h"
@@ -13,7 +14,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const std::optional<Json> value = json::parse(fuzz::bytes(data, size));
+    const QByteArray text = fuzz::bytes(data, size);
+    const std::optional<Json> value = json::parse(text);
+    const Json library = Json::parse(text.constBegin(), text.constEnd(), nullptr, /*allow_exceptions=*/false);
+    if (value ? *value != library : !library.is_discarded() && text.count('[') + text.count('{') <= json::kMaxDepth)
+        fuzz::fail("the parse agrees with the library's own");
     if (!value || !value->is_object())
         return 0;
     try {

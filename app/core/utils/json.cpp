@@ -1,5 +1,7 @@
 #include "core/utils/json.h"
 
+#include <unordered_map>
+
 namespace json {
 
 namespace {
@@ -29,14 +31,101 @@ bool nestsDeeperThan(const QByteArray &text, int limit)
     }
     return false;
 }
+
+// Builds the value as nlohmann's own DOM parser does (a repeated key keeps its first place and
+// takes its last value), except that each open object finds its keys through a hash index. The
+// ordered map's own lookup walks the members before it, so an object of n members cost n²/2 key
+// comparisons: the 300,000 members that fit within an answer's size cap held the thread for
+// minutes.
+class IndexedBuilder {
+public:
+    explicit IndexedBuilder(Json &root) : _root(root) {}
+
+    bool null() { return add(nullptr); }
+    bool boolean(bool value) { return add(value); }
+    bool number_integer(Json::number_integer_t value) { return add(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return add(value); }
+    bool number_float(Json::number_float_t value, const std::string &) { return add(value); }
+    bool string(std::string &value) { return add(std::move(value)); }
+    bool binary(Json::binary_t &value) { return add(std::move(value)); }
+
+    bool start_object(std::size_t)
+    {
+        _open.push_back({place(Json::value_t::object), {}});
+        return true;
+    }
+    bool key(std::string &key)
+    {
+        Open &object = _open.back();
+        // The ordered map is a list of members underneath; appended to as such, it skips the walk.
+        Json::object_t::Container &members = *object.value->get_ptr<Json::object_t *>();
+        const auto [at, added] = object.keys.try_emplace(key, members.size());
+        if (added)
+            members.emplace_back(std::move(key), nullptr);
+        _member = &members[at->second].second;
+        return true;
+    }
+    bool end_object()
+    {
+        _open.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t)
+    {
+        _open.push_back({place(Json::value_t::array), {}});
+        return true;
+    }
+    bool end_array()
+    {
+        _open.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
+
+private:
+    template<typename Value>
+    bool add(Value &&value)
+    {
+        place(std::forward<Value>(value));
+        return true;
+    }
+
+    // The new value's place: the root, the end of the open list, or the member just keyed. A
+    // parent container grows only while none of its children is open, so the pointers held stay.
+    template<typename Value>
+    Json *place(Value &&value)
+    {
+        if (_open.empty()) {
+            _root = Json(std::forward<Value>(value));
+            return &_root;
+        }
+        Json &parent = *_open.back().value;
+        if (parent.is_array()) {
+            auto &items = *parent.get_ptr<Json::array_t *>();
+            items.emplace_back(std::forward<Value>(value));
+            return &items.back();
+        }
+        *_member = Json(std::forward<Value>(value));
+        return _member;
+    }
+
+    struct Open {
+        Json *value;
+        std::unordered_map<std::string, std::size_t> keys;  // object members by key: their index
+    };
+    Json &_root;
+    std::vector<Open> _open;
+    Json *_member = nullptr;
+};
 } // namespace
 
 std::optional<Json> parse(const QByteArray &utf8)
 {
     if (nestsDeeperThan(utf8, kMaxDepth))
         return std::nullopt;
-    Json value = Json::parse(utf8.constBegin(), utf8.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded())
+    Json value;
+    IndexedBuilder builder(value);
+    if (!Json::sax_parse(utf8.constBegin(), utf8.constEnd(), &builder))
         return std::nullopt;
     return value;
 }

@@ -41,6 +41,18 @@ QByteArray nested(int depth, const QByteArray &inner = QByteArray())
     return QByteArray(depth, '[') + inner + QByteArray(depth, ']');
 }
 
+// An error body whose one object holds 300,000 members, within the size cap.
+const QByteArray &wideErrorBody()
+{
+    static const QByteArray body = [] {
+        QByteArray text = R"({"detail":"wide")";
+        for (int i = 0; i < 300'000; ++i)
+            text += ",\"m" + QByteArray::number(i) + "\":0";
+        return text + '}';
+    }();
+    return body;
+}
+
 QMap<QString, Answer> hostileAnswers()
 {
     QMap<QString, Answer> a;
@@ -53,6 +65,7 @@ QMap<QString, Answer> hostileAnswers()
     a.insert("a list", Answer::json(R"([1,"two",null,{"id":"s1"}])"));
     a.insert("nested 100000 deep", Answer::json(nested(100000)));
     a.insert("error nested 100000 deep", Answer::json(R"({"detail":)" + nested(100000) + "}", 422));
+    a.insert("error of 300,000 members", Answer::json(wideErrorBody(), 422));
     a.insert("invalid UTF-8", Answer::json("{\"access_token\":\"tok\xff\xfe\",\"id\":\"\xc3\x28\",\"email\":\"a@b.hu\"}"));
     a.insert("NUL bytes", Answer::json(
         R"({"access_token":"to\u0000ken","id":"1\u0000","email":"a\u0000@b.hu","full_name":"N\u0000ul",)"
@@ -127,6 +140,8 @@ QString expectedOutcome(const QString &endpoint, const QString &answer)
         transport = kUnreachable;
     else if (answer == QLatin1String("status 999"))
         transport = QStringLiteral("api 999 Ismeretlen hiba történt.");
+    else if (answer == QLatin1String("error of 300,000 members"))
+        transport = QStringLiteral("api 422 wide");
     else if (answer == QLatin1String("error nested 100000 deep"))
         transport = QStringLiteral("api 422 Ismeretlen hiba történt.");
     else if (answer == QLatin1String("invalid UTF-8") || answer == QLatin1String("nested 100000 deep")
