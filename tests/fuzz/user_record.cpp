@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray text = fuzz::bytes(data, size);
     const std::optional<Json> value = json::parse(text);
     const Json library = Json::parse(text.constBegin(), text.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (value ? *value != library : !library.is_discarded() && text.count('[') + text.count('{') <= json::kMaxDepth)
+    // With no more brackets than the depth limit allows, a refusal must be the library's too.
+    const bool withinDepth = text.count('[') + text.count('{') <= json::kMaxDepth;
+    if (value ? *value != library : withinDepth && !library.is_discarded())
         fuzz::fail("the parse agrees with the library's own");
     if (!value || !value->is_object())
         return 0;

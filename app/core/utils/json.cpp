@@ -49,11 +49,10 @@ public:
     bool string(std::string &value) { return add(std::move(value)); }
     bool binary(Json::binary_t &value) { return add(std::move(value)); }
 
-    bool start_object(std::size_t)
-    {
-        _open.push_back({place(Json::value_t::object), {}});
-        return true;
-    }
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
     bool key(std::string &key)
     {
         Open &object = _open.back();
@@ -65,24 +64,19 @@ public:
         _member = &members[at->second].second;
         return true;
     }
-    bool end_object()
-    {
-        _open.pop_back();
-        return true;
-    }
-    bool start_array(std::size_t)
-    {
-        _open.push_back({place(Json::value_t::array), {}});
-        return true;
-    }
-    bool end_array()
-    {
-        _open.pop_back();
-        return true;
-    }
     bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) { return false; }
 
 private:
+    bool open(Json::value_t kind)
+    {
+        _open.push_back({place(kind), {}});
+        return true;
+    }
+    bool close()
+    {
+        _open.pop_back();
+        return true;
+    }
     template<typename Value>
     bool add(Value &&value)
     {
