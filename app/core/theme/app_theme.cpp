@@ -78,6 +78,8 @@ AppTheme shapes()
 
     ButtonStyle &outlined = t.outlinedButton;
     outlined = filled;
+    // Material's outlined button is a stadium; the filled one keeps the brand's 12.
+    outlined.radius = kFullyRounded;
     outlined.outline.width = 1;
     outlined.disabledOutline.width = 1;
     outlined.font = t.text.labelLarge.font;
@@ -85,7 +87,7 @@ AppTheme shapes()
     ButtonStyle &text = t.textButton;
     text = outlined;
     text.outline = text.disabledOutline = {Qt::transparent, 0};
-    text.radius = 20;
+    text.radius = kFullyRounded;
     text.height = 40;
     text.minWidth = 48;
     text.paddingX = 12;

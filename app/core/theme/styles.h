@@ -82,6 +82,9 @@ struct TextFieldStyle {
     int durationMs = 150;  // focus and error outline changes
 };
 
+// A corner radius that the painter clamps to half the height: a stadium.
+inline constexpr double kFullyRounded = 1e6;
+
 // Filled, outlined and text buttons share one shape of style.
 struct ButtonStyle {
     QColor background{};          // transparent for text buttons
@@ -92,7 +95,7 @@ struct ButtonStyle {
     BorderSide disabledOutline{Qt::transparent, 0};
     QColor stateLayer{};          // tint of hover, press and keyboard focus
     QColor focusRing{};
-    double radius = 12;
+    double radius = 12;           // kFullyRounded: half the height, whatever the height
     QFont font{};
     int height = 48;
     int minWidth = 64;

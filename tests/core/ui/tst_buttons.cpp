@@ -4,7 +4,10 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/icon_view.h"
 #include "core/ui/loading_button.h"
+#include "core/ui/outlined_button.h"
 #include "support/test_window.h"
+
+#include <cmath>
 
 #include <QtTest>
 
@@ -78,6 +81,53 @@ private Q_SLOTS:
             for (int y = 0; y < shot.height() && !labelFound; ++y)
                 labelFound = near(shot.pixel(x, y), label);
         QVERIFY(labelFound);
+    }
+
+    void cornerRadius_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<double>("radius");  // as painted
+        QTest::newRow("filled: the brand's 12") << "filled" << 48 << 12.0;
+        QTest::newRow("outlined: a stadium") << "outlined" << 48 << 24.0;
+        QTest::newRow("outlined, lower: still a stadium") << "outlined" << 36 << 18.0;
+    }
+
+    void cornerRadius()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, height);
+        QFETCH(double, radius);
+        TestWindow w;
+        ButtonBase *button = nullptr;
+        if (kind == QLatin1String("filled")) {
+            button = w.add(new FilledButton(QStringLiteral("Done")));
+        } else {
+            button = w.add(new OutlinedButton(QStringLiteral("Copy all"), nullptr, [height](const AppTheme &t) {
+                ButtonStyle st = t.outlinedButton;
+                st.height = height;
+                return st;
+            }));
+        }
+        button->setFixedWidth(240);
+        QVERIFY(w.show());
+        QCOMPARE(button->height(), height);
+        // In the fifth row from the top, the shape's left edge lies where a circle of the radius
+        // puts it at the row's middle.
+        const QImage shot = w.root->grab().toImage();
+        const QPoint origin = button->mapTo(w.root.get(), QPoint(0, 0));
+        const QRgb page = shot.pixel(origin + QPoint(button->width() / 2, -3));
+        const int row = 4;
+        int edge = -1;
+        for (int x = 0; x < button->width() / 2 && edge < 0; ++x) {
+            const QRgb c = shot.pixel(origin + QPoint(x, row));
+            if (qAbs(qRed(c) - qRed(page)) + qAbs(qGreen(c) - qGreen(page)) + qAbs(qBlue(c) - qBlue(page)) > 60)
+                edge = x;
+        }
+        const double y = radius - (row + 0.5);
+        const double expected = radius - std::sqrt(radius * radius - y * y);
+        QVERIFY2(qAbs(edge - expected) <= 2, qPrintable(QStringLiteral("edge at %1, a radius of %2 puts it at %3")
+                                                              .arg(edge).arg(radius).arg(expected)));
     }
 
     void iconButtonTooltipIsItsName()
