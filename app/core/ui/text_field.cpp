@@ -70,7 +70,6 @@ class TextField::Box : public QWidget {
 public:
     explicit Box(TextField *field) : QWidget(field), _field(field)
     {
-        setAttribute(Qt::WA_Hover);
         setCursor(Qt::IBeamCursor);
     }
 
@@ -121,15 +120,6 @@ protected:
         // A press on the padding focuses the input, as a press on the text would.
         _field->_edit->setFocus(Qt::MouseFocusReason);
         QWidget::mousePressEvent(event);
-    }
-
-    bool event(QEvent *event) override
-    {
-        if (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave) {
-            _field->_hovered = event->type() == QEvent::HoverEnter;
-            _field->stateChanged();
-        }
-        return QWidget::event(event);
     }
 
 private:
@@ -291,8 +281,7 @@ BorderSide TextField::targetBorder() const
         return focused ? st.focusedErrorBorder : st.errorBorder;
     if (focused)
         return st.focusedBorder;
-    if (_hovered)
-        return {lerpColor(st.border.color, st.icon, 0.5), st.border.width};
+    // The pointer resting on the field changes nothing: only focus and errors mark the outline.
     return st.border;
 }
 

@@ -108,7 +108,6 @@ private:
     std::function<void(const QString &)> _onSubmitted;
     QPointer<QWidget> _next;
     std::optional<QString> _error;
-    bool _hovered = false;
     BorderSide _fromBorder;
     Animation _borderAnimation{this};
 };

@@ -36,12 +36,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("role");  // palette field of the expected colour
         QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("hovered");  // the pointer over the field changes nothing
         for (bool dark : {false, true}) {
             const char *theme = dark ? "dark" : "light";
-            QTest::addRow("%s at rest", theme) << dark << false << false << "border" << 1.0;
-            QTest::addRow("%s focused", theme) << dark << true << false << "primary" << 1.6;
-            QTest::addRow("%s error", theme) << dark << false << true << "danger" << 1.0;
-            QTest::addRow("%s focused error", theme) << dark << true << true << "danger" << 1.6;
+            for (bool hovered : {false, true}) {
+                const char *pointer = hovered ? ", pointer over it" : "";
+                QTest::addRow("%s at rest%s", theme, pointer) << dark << false << false << "border" << 1.0 << hovered;
+                QTest::addRow("%s focused%s", theme, pointer) << dark << true << false << "primary" << 1.6 << hovered;
+                QTest::addRow("%s error%s", theme, pointer) << dark << false << true << "danger" << 1.0 << hovered;
+                QTest::addRow("%s focused error%s", theme, pointer) << dark << true << true << "danger" << 1.6 << hovered;
+            }
         }
     }
 
@@ -52,6 +56,7 @@ private Q_SLOTS:
         QFETCH(bool, error);
         QFETCH(QString, role);
         QFETCH(double, width);
+        QFETCH(bool, hovered);
         ThemeScope::instance().setTheme(dark ? AppTheme::dark() : AppTheme::light(), false);
         const AppPalette &p = appColors();
         const QColor expected = role == QLatin1String("border") ? p.border
@@ -65,6 +70,13 @@ private Q_SLOTS:
         QTRY_COMPARE(field->isFocusedForEditing(), focused);
         if (error)
             field->setErrorText(QStringLiteral("Wrong"));
+        const QPoint inside(field->width() / 2, field->lineEdit()->geometry().center().y());
+        if (hovered) {
+            QTest::mouseMove(field, inside);
+            QTRY_VERIFY(field->underMouse());
+        } else {
+            QTest::mouseMove(w.root.get(), QPoint(1, 1));
+        }
 
         QCOMPARE(field->targetBorder(), (BorderSide{expected, width}));
         QCOMPARE(field->paintedBorder(), field->targetBorder());
