@@ -5,6 +5,7 @@
 #include "core/localization/app_localizations.h"
 #include "core/localization/locale_controller.h"
 #include "core/localization/localization_scope.h"
+#include "core/platform/file_selector.h"
 #include "core/router/app_router.h"
 #include "core/state/provider.h"
 #include "core/state/task_runner.h"
@@ -148,7 +149,10 @@ void CrmApp::installQtTranslations(const QLocale &locale)
 
 void CrmApp::applyTexts()
 {
-    const QString title = currentLocalizations().t(QStringLiteral("app.title"));
+    const AppLocalizations &texts = currentLocalizations();
+    // The kinds of file the file dialogs offer, named in the interface's language.
+    FileSelector::setKindNames({texts.t(QStringLiteral("common.imageFiles")), texts.t(QStringLiteral("common.textFiles"))});
+    const QString title = texts.t(QStringLiteral("app.title"));
     setWindowTitle(title);
     if (QWidget *top = window(); top && top != this)
         top->setWindowTitle(title);

@@ -86,15 +86,43 @@ QCoro::Task<PackageFacts> NativePackageInfo::packageFacts()
     co_return PackageFacts{QStringLiteral(MEROVANE_VERSION), QStringLiteral(MEROVANE_BUILD_NUMBER)};
 }
 
-QCoro::Task<std::optional<QString>> FileDialogSelector::openFile(QStringList mimeTypes, QString directory)
+namespace {
+
+// Where the panel's patterns tell letter cases apart (Qt's own dialog on a case-sensitive file
+// system, GTK's, the desktop portal's), "*.[jJ][pP][gG]" finds "IMG_0001.JPG" too. macOS's panel
+// takes plain extensions and ignores the case itself.
+QString patternFor(const QString &extension)
 {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow());
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    if (!mimeTypes.isEmpty())
-        dialog->setMimeTypeFilters(mimeTypes);
+#ifdef Q_OS_MACOS
+    return QStringLiteral("*.") + extension;
+#else
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : extension) {
+        if (c.toLower() != c.toUpper())
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
+#endif
+}
+
+QFileDialog *fileDialog(QFileDialog::AcceptMode mode, const QList<FileTypeGroup> &groups, const QString &directory)
+{
+    auto *dialog = new QFileDialog(QApplication::activeWindow());
+    dialog->setAcceptMode(mode);
+    dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // The bracketed patterns would make unreadable labels: the group's name says it.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    dialog->setNameFilters(FileDialogSelector::nameFilters(groups));
     if (!directory.isEmpty())
         dialog->setDirectory(directory);
+    return dialog;
+}
+
+// Shows the dialog and hands back the chosen path, or nothing when it was cancelled.
+QCoro::Task<std::optional<QString>> chosenFile(QPointer<QFileDialog> dialog)
+{
     dialog->open();
     // The dialog goes away with its window when the program ends while it is open.
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
@@ -105,6 +133,40 @@ QCoro::Task<std::optional<QString>> FileDialogSelector::openFile(QStringList mim
     if (result != QDialog::Accepted || files.isEmpty())
         co_return std::nullopt;
     co_return files.constFirst();
+}
+
+} // namespace
+
+QStringList FileDialogSelector::nameFilters(const QList<FileTypeGroup> &groups)
+{
+    QStringList filters;
+    for (const FileTypeGroup &group : groups) {
+        QStringList patterns;
+        for (const QString &extension : group.extensions)
+            patterns << patternFor(extension);
+        if (!patterns.isEmpty())
+            filters << QStringLiteral("%1 (%2)").arg(group.label, patterns.join(QLatin1Char(' ')));
+    }
+    // In the language of Qt's own texts, which follows the interface's.
+    filters << QFileDialog::tr("All Files (*)");
+    return filters;
+}
+
+QCoro::Task<std::optional<QString>> FileDialogSelector::openFile(QList<FileTypeGroup> acceptedTypes, QString directory)
+{
+    co_return co_await chosenFile(fileDialog(QFileDialog::AcceptOpen, acceptedTypes, directory));
+}
+
+QCoro::Task<std::optional<QString>> FileDialogSelector::saveFile(QList<FileTypeGroup> acceptedTypes, QString directory,
+                                                                 QString suggestedName)
+{
+    QFileDialog *dialog = fileDialog(QFileDialog::AcceptSave, acceptedTypes, directory);
+    // A name typed without an extension gets the first group's.
+    if (!acceptedTypes.isEmpty() && !acceptedTypes.constFirst().extensions.isEmpty())
+        dialog->setDefaultSuffix(acceptedTypes.constFirst().extensions.constFirst());
+    if (!suggestedName.isEmpty())
+        dialog->selectFile(suggestedName);
+    co_return co_await chosenFile(dialog);
 }
 
 QList<NativePlugin> nativePlugins()

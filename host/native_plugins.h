@@ -20,10 +20,17 @@ public:
     QCoro::Task<PackageFacts> packageFacts() override;
 };
 
-// The open panel: a QFileDialog (the platform's own dialog where Qt has one), modal to the window.
+// The open and save panels: a QFileDialog (the platform's own dialog where Qt has one), modal to
+// the window. Each group is one filter that matches its extensions in any letter case, the first
+// selected, then Qt's "All files".
 class FileDialogSelector : public FileSelectorPlatform {
 public:
-    QCoro::Task<std::optional<QString>> openFile(QStringList mimeTypes, QString directory) override;
+    QCoro::Task<std::optional<QString>> openFile(QList<FileTypeGroup> acceptedTypes, QString directory) override;
+    QCoro::Task<std::optional<QString>> saveFile(QList<FileTypeGroup> acceptedTypes, QString directory,
+                                                 QString suggestedName) override;
+
+    // The dialog's filters for the groups.
+    static QStringList nameFilters(const QList<FileTypeGroup> &groups);
 };
 
 // One native plug-in: its name and what registers it.

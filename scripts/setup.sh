@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-translations-l10n qt6-image-formats-plugins libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
   libcpp-httplib-dev libssl-dev libzbar-dev
   gnome-keyring dbus dbus-bin libsecret-tools xvfb xauth openssl

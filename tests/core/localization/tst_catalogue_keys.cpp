@@ -23,7 +23,8 @@ const QStringList expectedKeys{
     "auth.loginTitle", "auth.nameFieldLabel", "auth.noAccount", "auth.password", "auth.passwordBullets",
     "auth.passwordMinHint", "auth.register", "auth.hidePassword", "auth.showPassword", "auth.registerCta", "auth.registerSubtitle", "auth.registerTitle",
     // common
-    "common.cancel", "common.copy", "common.email", "common.retry", "common.save", "common.unknown",
+    "common.cancel", "common.copy", "common.email", "common.imageFiles", "common.retry", "common.save",
+    "common.textFiles", "common.unknown",
     // forgot
     "forgot.send", "forgot.sentSubtitle", "forgot.sentTitle", "forgot.subtitle", "forgot.title",
     // home
@@ -117,8 +118,8 @@ class CatalogueKeysTest : public QObject {
 private Q_SLOTS:
     void theKeyListIsComplete()
     {
-        QCOMPARE(expectedKeys.size(), 129);
-        QCOMPARE(toSet(expectedKeys).size(), 129);
+        QCOMPARE(expectedKeys.size(), 131);
+        QCOMPARE(toSet(expectedKeys).size(), 131);
         for (auto it = placeholders.begin(); it != placeholders.end(); ++it)
             QVERIFY2(expectedKeys.contains(it.key()), qPrintable(it.key()));
     }
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty() && unused.isEmpty(),
                  qPrintable(QStringLiteral("missing: [") + describe(missing) + QStringLiteral("], not used: [")
                             + describe(unused) + QLatin1Char(']')));
-        QCOMPARE(int(catalogue->size()), 129);  // no key twice
+        QCOMPARE(int(catalogue->size()), 131);  // no key twice
     }
 
     void shippedFilesMatchTheSources_data() { filesDefineExactlyTheKeys_data(); }

@@ -7,6 +7,7 @@
 #include "core/platform/plugin_registrant.h"
 #include "core/platform/plugins.h"
 #include "support/await_task.h"
+#include "support/scripted_file_panel.h"
 
 #include <QStandardPaths>
 #include <QtTest>
@@ -26,23 +27,6 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &, const QString &m
     if (type == QtWarningMsg)
         warnings() << message;
 }
-
-// The open panel as a test scripts it.
-class FakeOpenPanel : public FileSelectorPlatform {
-public:
-    QCoro::Task<std::optional<QString>> openFile(QStringList types, QString directory) override
-    {
-        mimeTypes = types;
-        startDirectory = directory;
-        ++calls;
-        co_return chosen;
-    }
-
-    std::optional<QString> chosen;
-    QStringList mimeTypes;
-    QString startDirectory;
-    int calls = 0;
-};
 
 } // namespace
 
@@ -73,7 +57,7 @@ private Q_SLOTS:
         QCOMPARE(names, (QStringList{QStringLiteral("file selector"), QStringLiteral("image picker"),
                                      QStringLiteral("application folders")}));
 
-        plugins::registerFileSelectorPlatform(std::make_shared<FakeOpenPanel>());
+        plugins::registerFileSelectorPlatform(std::make_shared<ScriptedFilePanel>());
         plugins::installSharedPlugins();
         QVERIFY(warnings().isEmpty());
         QVERIFY(plugins::fileSelector());
@@ -116,18 +100,23 @@ private Q_SLOTS:
     void theImagePickerAsksTheOpenPanelForImages()
     {
         QFETCH(std::optional<QString>, chosen);
-        auto panel = std::make_shared<FakeOpenPanel>();
+        auto panel = std::make_shared<ScriptedFilePanel>();
         panel->chosen = chosen;
         plugins::registerFileSelectorPlatform(panel);
         plugins::installSharedPlugins();
 
         const auto result = awaitTask(plugins::imagePicker()->pickImage(ImageSource::gallery, 400, 400, 70)).get();
         QCOMPARE(result, chosen);
-        QCOMPARE(panel->calls, 1);
-        QVERIFY(panel->mimeTypes.contains(QStringLiteral("image/png")));
-        QVERIFY(panel->mimeTypes.contains(QStringLiteral("image/jpeg")));
-        QVERIFY(!panel->mimeTypes.contains(QStringLiteral("application/octet-stream")));
-        QCOMPARE(panel->startDirectory, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        QCOMPARE(panel->calls.size(), 1);
+        QVERIFY(!panel->calls.constFirst().save);
+        // One group of every kind the image plug-ins read, so no photo hides behind a filter.
+        QCOMPARE(panel->calls.constFirst().groups.size(), 1);
+        const FileTypeGroup images = panel->calls.constFirst().groups.constFirst();
+        QCOMPARE(images.label, FileSelector::kindNames().images);
+        for (const char *extension : {"png", "jpg", "jpeg", "gif", "webp", "bmp"})
+            QVERIFY2(images.extensions.contains(QLatin1String(extension)), extension);
+        QVERIFY(!images.extensions.contains(QStringLiteral("txt")));
+        QCOMPARE(panel->calls.constFirst().directory, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     }
 };
 
