@@ -38,6 +38,7 @@ inline constexpr Icon checkCircle{0xE86C};
 inline constexpr Icon check{0xE5CA};
 inline constexpr Icon arrowBack{0xE5C4};
 inline constexpr Icon contentCopy{0xE14D};
+inline constexpr Icon fileDownload{0xE2C4};
 inline constexpr Icon devices{0xE1B1};
 inline constexpr Icon smartphone{0xE32C};
 inline constexpr Icon desktopWindows{0xE30C};

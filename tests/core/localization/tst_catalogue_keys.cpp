@@ -49,10 +49,11 @@ const QStringList expectedKeys{
     // theme
     "theme.device", "theme.light", "theme.dark", "theme.systemMode", "theme.lightMode", "theme.darkMode",
     // twoFactor
-    "twoFactor.codeRequired", "twoFactor.codesCopied", "twoFactor.copyAll", "twoFactor.disable",
+    "twoFactor.codeRequired", "twoFactor.codesCopied", "twoFactor.codesFileName", "twoFactor.codesSaveError",
+    "twoFactor.codesSaved", "twoFactor.copyAll", "twoFactor.disable",
     "twoFactor.disableError", "twoFactor.disableInfo", "twoFactor.disableTitle", "twoFactor.done",
     "twoFactor.enable", "twoFactor.keyCopied", "twoFactor.manualKey", "twoFactor.recoveryInfo",
-    "twoFactor.recoveryTitle", "twoFactor.setupInfo", "twoFactor.setupStartError", "twoFactor.title",
+    "twoFactor.recoveryTitle", "twoFactor.saveAsFile", "twoFactor.setupInfo", "twoFactor.setupStartError", "twoFactor.title",
     "twoFactor.unknownError", "twoFactor.verifyError",
     // validators
     "validators.emailInvalid", "validators.emailRequired", "validators.passwordLength",
@@ -118,8 +119,8 @@ class CatalogueKeysTest : public QObject {
 private Q_SLOTS:
     void theKeyListIsComplete()
     {
-        QCOMPARE(expectedKeys.size(), 131);
-        QCOMPARE(toSet(expectedKeys).size(), 131);
+        QCOMPARE(expectedKeys.size(), 135);
+        QCOMPARE(toSet(expectedKeys).size(), 135);
         for (auto it = placeholders.begin(); it != placeholders.end(); ++it)
             QVERIFY2(expectedKeys.contains(it.key()), qPrintable(it.key()));
     }
@@ -159,7 +160,7 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty() && unused.isEmpty(),
                  qPrintable(QStringLiteral("missing: [") + describe(missing) + QStringLiteral("], not used: [")
                             + describe(unused) + QLatin1Char(']')));
-        QCOMPARE(int(catalogue->size()), 131);  // no key twice
+        QCOMPARE(int(catalogue->size()), 135);  // no key twice
     }
 
     void shippedFilesMatchTheSources_data() { filesDefineExactlyTheKeys_data(); }

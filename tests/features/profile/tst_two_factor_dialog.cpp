@@ -17,6 +17,7 @@
 #include "features/profile/presentation/components/two_factor_dialog.h"
 #include "support/await_task.h"
 #include "support/screen_harness.h"
+#include "support/scripted_file_panel.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -24,8 +25,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +141,33 @@ void typeCode(TextField *field, const QString &text)
     QTest::keyClicks(field->lineEdit(), text);
 }
 
+// The message is on the window's bar, or waits its turn there.
+bool announced(QWidget *window, const QString &text)
+{
+    MessageBarHost *bars = MessageBarHost::of(window);
+    return bars->currentText() == text || bars->queued().contains(text);
+}
+
+// The permission bits of a file, or -1 when it is not there.
+int modeOf(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The most permissive umask for a test's length: a file made with default permissions would be
+// readable by all.
+struct OpenUmask {
+    mode_t previous = ::umask(0);
+    ~OpenUmask() { ::umask(previous); }
+};
+
 } // namespace
 
 class TestTwoFactorDialog : public QObject {
@@ -144,6 +177,8 @@ private Q_SLOTS:
     void initTestCase();
 
     void setupToRecoveryCodes();
+    void recoveryCodesSavedToAFile_data();
+    void recoveryCodesSavedToAFile();
     void codeFieldRules_data();
     void codeFieldRules();
     void enterInTheCodeFieldDoesNothing();
@@ -208,6 +243,91 @@ void TestTwoFactorDialog::setupToRecoveryCodes()
     const auto outcome = awaitTask(std::move(*task));
     QVERIFY_OK(outcome);
     QCOMPARE(*outcome, std::optional<bool>(true));
+}
+
+void TestTwoFactorDialog::recoveryCodesSavedToAFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("a new file") << "new" << "saved";
+    // Replaced whole: the old file's permissions and its other names never see the codes.
+    QTest::newRow("over a file readable by all") << "readable by all" << "saved";
+    QTest::newRow("the panel cancelled") << "cancelled" << "nothing";
+    QTest::newRow("a folder that is not there") << "missing folder" << "failed";
+    QTest::newRow("a folder by that name") << "folder" << "failed";
+}
+
+void TestTwoFactorDialog::recoveryCodesSavedToAFile()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, outcome);
+    const OpenUmask umask;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString path = folder.filePath(QStringLiteral("codes.txt"));
+    const QString otherName = folder.filePath(QStringLiteral("old.txt"));
+    if (target == QLatin1String("readable by all")) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old\n");
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0644) == 0);
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(otherName).constData()) == 0);
+    } else if (target == QLatin1String("missing folder")) {
+        path = folder.filePath(QStringLiteral("gone/codes.txt"));
+    } else if (target == QLatin1String("folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("codes.txt")));
+    }
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    DialogHost host;
+    const auto panel = ScriptedFilePanel::install();
+    if (target != QLatin1String("cancelled"))
+        panel->chosen = path;
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    QVERIFY(host.openReady(QStringLiteral("setup"), task));
+    typeCode(host.code(), QStringLiteral("123456"));
+    QTest::mouseClick(host.submit(), Qt::LeftButton);
+    QTRY_VERIFY(host.find(QStringLiteral("SaveCodesButton")));
+    QTest::mouseClick(host.find<QAbstractButton>(QStringLiteral("SaveCodesButton")), Qt::LeftButton);
+
+    // The save panel, in the documents folder, proposing the name and text files.
+    QCOMPARE(panel->calls.size(), 1);
+    const ScriptedFilePanel::Call asked = panel->calls.constFirst();
+    QVERIFY(asked.save);
+    QCOMPARE(asked.directory, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    QCOMPARE(asked.suggestedName, t(QStringLiteral("twoFactor.codesFileName")));
+    QCOMPARE(asked.groups.size(), 1);
+    QCOMPARE(asked.groups.constFirst().extensions, QStringList{QStringLiteral("txt")});
+
+    const QString saved = t(QStringLiteral("twoFactor.codesSaved"));
+    const QString failed = t(QStringLiteral("twoFactor.codesSaveError"));
+    if (outcome == QLatin1String("saved")) {
+        QTRY_VERIFY(announced(&host.window, saved));
+        // One code a line, a line break after the last, readable by its owner only.
+        QCOMPARE(contentsOf(path), QByteArray("abcd-efgh\njkmn-pqrs\ntuvw-xyz2\n"));
+        QCOMPARE(modeOf(path), 0600);
+    } else if (outcome == QLatin1String("failed")) {
+        QTRY_VERIFY(announced(&host.window, failed));
+        QVERIFY(!announced(&host.window, saved));
+    } else {
+        QVERIFY(!announced(&host.window, saved) && !announced(&host.window, failed));
+    }
+    if (target == QLatin1String("readable by all")) {
+        QCOMPARE(contentsOf(otherName), QByteArray("old\n"));
+        QCOMPARE(modeOf(otherName), 0644);
+    }
+    // No file half-written or left aside.
+    QStringList expected = before;
+    if (target == QLatin1String("new"))
+        expected << QStringLiteral("codes.txt");
+    expected.sort();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), expected);
+
+    // The codes stay on screen whatever happened.
+    QVERIFY(host.find(QStringLiteral("RecoveryCodesView")));
+    host.find<QAbstractButton>(QStringLiteral("DoneButton"))->click();
+    QVERIFY_OK(awaitTask(std::move(*task)));
 }
 
 void TestTwoFactorDialog::codeFieldRules_data()
@@ -530,6 +650,10 @@ void TestTwoFactorDialog::keyboardAndNames()
     QTest::keyClick(host.submit(), Qt::Key_Return);
     QTRY_VERIFY(host.find(QStringLiteral("DoneButton")));
     QCOMPARE(QApplication::focusWidget(), host.find(QStringLiteral("CopyAllButton")));
+    QCOMPARE(name(host.find(QStringLiteral("CopyAllButton"))), t(QStringLiteral("twoFactor.copyAll")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), host.find(QStringLiteral("SaveCodesButton")));
+    QCOMPARE(name(host.find(QStringLiteral("SaveCodesButton"))), t(QStringLiteral("twoFactor.saveAsFile")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), host.find(QStringLiteral("DoneButton")));
     QCOMPARE(name(host.find(QStringLiteral("DoneButton"))), t(QStringLiteral("twoFactor.done")));

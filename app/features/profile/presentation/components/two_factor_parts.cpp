@@ -13,6 +13,8 @@
 #include "core/ui/modal_overlay.h"
 #include "core/ui/outlined_button.h"
 #include "core/ui/text_field.h"
+#include "core/state/task_runner.h"
+#include "features/profile/application/recovery_codes_file.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -303,6 +305,11 @@ RecoveryCodesView::RecoveryCodesView(const QStringList &codes, QWidget *parent) 
     _copyAll->setLeadingIcon(icons::contentCopy);
     column->addWidget(_copyAll);
     column->addSpacing(8);
+    _saveFile = new OutlinedButton(QString(), body);
+    _saveFile->setObjectName(QStringLiteral("SaveCodesButton"));
+    _saveFile->setLeadingIcon(icons::fileDownload);
+    column->addWidget(_saveFile);
+    column->addSpacing(8);
     _done = new FilledButton(QString(), body);
     _done->setObjectName(QStringLiteral("DoneButton"));
     column->addWidget(_done);
@@ -312,6 +319,7 @@ RecoveryCodesView::RecoveryCodesView(const QStringList &codes, QWidget *parent) 
         QGuiApplication::clipboard()->setText(_codes.join(QLatin1Char('\n')));
         showMessage(this, t("twoFactor.codesCopied"));
     });
+    connect(_saveFile, &QAbstractButton::clicked, this, [this] { launchTask(_saveToFile(), "Saving the recovery codes"); });
     connect(_done, &QAbstractButton::clicked, this, [this] {
         if (auto *overlay = ModalOverlay::of(this))
             overlay->close(true);
@@ -324,11 +332,31 @@ QWidget *RecoveryCodesView::firstControl() const
     return _copyAll;
 }
 
+QCoro::Task<> RecoveryCodesView::_saveToFile()
+{
+    const WidgetGuard self(this);
+    bool saved = false;
+    bool failed = false;
+    try {
+        saved = co_await saveRecoveryCodes(_codes, t("twoFactor.codesFileName"));
+    } catch (...) {
+        // No panel, a full disk, a folder without write access: never a silent success.
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        showMessage(this, t("twoFactor.codesSaveError"));
+    else if (saved)
+        showMessage(this, t("twoFactor.codesSaved"));
+}
+
 void RecoveryCodesView::applyTexts()
 {
     setTitle(t("twoFactor.recoveryTitle"));
     _info->setText(t("twoFactor.recoveryInfo"));
     _copyAll->setText(t("twoFactor.copyAll"));
+    _saveFile->setText(t("twoFactor.saveAsFile"));
     _done->setText(t("twoFactor.done"));
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class FilledButton;
 class IconButton;
 class OutlinedButton;
@@ -70,7 +72,9 @@ TextField *codeField(QWidget *parent);
 void applyCodeFieldTexts(TextField *field);
 
 // The recovery codes in the order received, centred in wrapping rows, with "copy all" (one code
-// per line, no line break after the last) and "done", which closes the dialog with true.
+// per line, no line break after the last), "save as text file" (through the platform's save
+// panel, a file only its owner may read; a failure says so in a message bar) and "done", which
+// closes the dialog with true.
 class RecoveryCodesView : public DialogShell {
 public:
     explicit RecoveryCodesView(const QStringList &codes, QWidget *parent = nullptr);
@@ -78,10 +82,12 @@ public:
 
 private:
     void applyTexts();
+    QCoro::Task<> _saveToFile();
 
     QStringList _codes;
     Label *_info = nullptr;
     OutlinedButton *_copyAll = nullptr;
+    OutlinedButton *_saveFile = nullptr;
     FilledButton *_done = nullptr;
 };
 
