@@ -2,7 +2,8 @@
 // Hungarian and English, to PNG files under <build>/screenshots/profile for a person to look at:
 // the screen, a wide window, the open theme menu, the keyboard's focus, the error view, and the
 // sessions section's states (loading, error, empty, only this device, a long device name).
-// It checks only that everything renders. Usage: profile_shots [--out DIR]
+// It checks only that everything renders.
+// Usage: profile_shots [--out DIR] [--theme light|dark] [--language hu|en]
 
 #include "core/theme/theme_scope.h"
 #include "core/animation/animation.h"
@@ -14,62 +15,25 @@
 #include "features/profile/presentation/components/profile_section.h"
 #include "features/profile/presentation/components/sessions_section.h"
 #include "features/profile/presentation/screens/profile_screen.h"
+#include "shots.h"
 #include "support/screen_harness.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QScrollBar>
 #include <QTest>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
 
 using Response = ScriptedHttpServer::Response;
+using shots::Shot;
+using shots::fail;
+using shots::sessionJson;
+using shots::settle;
+using shots::waitUntil;
 
 const QSize kWindowSize(1080, 760);
-
-QString g_out;
-int g_failures = 0;
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-}
-
-struct Shot {
-    QString theme;
-    QString language;
-};
-
-QByteArray sessionJson(const char *id, const char *device, const char *platform, bool current, qint64 secondsAgo)
-{
-    const QString seen = QDateTime::currentDateTimeUtc().addSecs(-secondsAgo).toString(Qt::ISODate);
-    return QStringLiteral(R"({"id":"%1","device":"%2","platform":"%3","ip_address":"198.51.100.%4","last_seen":"%5","current":%6})")
-        .arg(QLatin1String(id), QString::fromUtf8(device), QLatin1String(platform), QString::number(qHash(QByteArray(id)) % 200),
-             seen, current ? QStringLiteral("true") : QStringLiteral("false"))
-        .toUtf8();
-}
-
-Response demoSessions()
-{
-    return Response::json("[" + sessionJson("c", "Linux workstation (Debian 12)", "linux", true, 0) + ","
-                          + sessionJson("p", "iPhone 15 (iOS 17.4)", "ios", false, 5 * 60) + ","
-                          + sessionJson("w", "DESKTOP-7KQ2M (Windows 11 Pro)", "windows", false, 3 * 3600) + ","
-                          + sessionJson("t", "Okostévé", "tizen", false, 2 * 86400) + ","
-                          + sessionJson("b", "Chrome 123 (web)", "web", false, 40 * 86400) + "]");
-}
 
 // The window signed in, on the profile screen; `prepare` sets up the server first.
 struct Window {
@@ -83,7 +47,7 @@ struct Window {
         Json user = ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("kovacs.anna@example.com"));
         user["two_factor_enabled"] = true;
         harness.storeSession(user);
-        harness.server.setResponse(QStringLiteral("/auth/sessions"), demoSessions());
+        harness.server.setResponse(QStringLiteral("/auth/sessions"), shots::demoSessions());
         if (prepare)
             prepare(harness);
         app = std::make_unique<CrmApp>(harness.container());
@@ -101,20 +65,7 @@ struct Window {
 void save(QWidget *widget, const QString &name, const Shot &shot)
 {
     settle();
-    const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(g_out, name, shot.theme, shot.language);
-    const QPixmap pixels = widget->grab();
-    if (pixels.isNull() || !pixels.save(file)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-        ++g_failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(file));
-}
-
-void fail(const QString &what, const Shot &shot)
-{
-    std::fprintf(stderr, "%s (%s, %s) did not come up\n", qPrintable(what), qPrintable(shot.theme), qPrintable(shot.language));
-    ++g_failures;
+    shots::save(widget->grab().toImage(), name, shot);
 }
 
 // Scrolls the profile so `widget` is in view.
@@ -202,19 +153,13 @@ void renderAll(const Shot &shot)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    const QStringList args = QApplication::arguments();
-    const auto outAt = args.indexOf(QStringLiteral("--out"));
-    g_out = outAt >= 0 && outAt + 1 < args.size() ? args.at(outAt + 1)
-                                                   : QStringLiteral(MEROVANE_BINARY_DIR "/screenshots/profile");
-    if (!QDir().mkpath(g_out)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(g_out));
+    const auto all = shots::begin(QApplication::arguments(), QStringLiteral(MEROVANE_BINARY_DIR "/screenshots/profile"));
+    if (!all)
         return 1;
-    }
     // Every screen at rest: the header's entrance has ended, the band is out of sight.
     Animation::setEnabled(false);
 
-    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")})
-        for (const QString &language : {QStringLiteral("hu"), QStringLiteral("en")})
-            renderAll({theme, language});
-    return g_failures == 0 ? 0 : 1;
+    for (const Shot &shot : *all)
+        renderAll(shot);
+    return shots::exitCode();
 }

@@ -1,6 +1,7 @@
-// Renders the splash, sign-in, registration, verification, recovery and home screens in the
-// light and the dark theme, in Hungarian and English, as the window shows them, to PNG files
-// under <build>/screenshots. Usage: screen_shots [--out DIR]
+// Renders the splash, sign-in, registration, verification, recovery, home and (loaded) profile
+// screens in the light and the dark theme, in Hungarian and English, as the window shows them, to
+// PNG files under <build>/screenshots.
+// Usage: screen_shots [--out DIR] [--theme light|dark] [--language hu|en]
 
 #include "core/localization/app_localizations.h"
 #include "core/router/app_router.h"
@@ -15,41 +16,22 @@
 #include "features/auth/presentation/screens/register_screen.h"
 #include "core/ui/loading_button.h"
 #include "support/app_window.h"
+#include "features/profile/presentation/components/sessions_section.h"
+#include "features/profile/presentation/screens/profile_screen.h"
+#include "shots.h"
 #include "support/gated_store.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QLineEdit>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
 
+using shots::Shot;
+using shots::fail;
+
 const QSize kWindowSize(1080, 760);  // the host window's first size
-
-QString g_out;
-int g_failures = 0;
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-void settle()
-{
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents();
-}
-
-struct Shot {
-    QString theme;     // "light" or "dark"
-    QString language;  // "hu" or "en"
-};
 
 // A window in the given theme and language; `prepare` sets up the store and the server first.
 AppWindow::Options optionsFor(const Shot &shot, std::function<void(ScreenHarness &)> prepare)
@@ -59,22 +41,8 @@ AppWindow::Options optionsFor(const Shot &shot, std::function<void(ScreenHarness
 
 void save(const AppWindow &window, const QString &name, const Shot &shot)
 {
-    settle();
-    const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(g_out, name, shot.theme, shot.language);
-    const QPixmap pixels = window.app->grab();
-    if (pixels.isNull() || !pixels.save(file)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-        ++g_failures;
-        return;
-    }
-    std::printf("%s\n", qPrintable(file));
-}
-
-void fail(const QString &what, const Shot &shot)
-{
-    std::fprintf(stderr, "%s (%s, %s) did not come up\n", qPrintable(what), qPrintable(shot.theme),
-                 qPrintable(shot.language));
-    ++g_failures;
+    shots::settle();
+    shots::save(window.app->grab().toImage(), name, shot);
 }
 
 bool signedOut(AppWindow &window)
@@ -112,7 +80,7 @@ void renderAll(const Shot &shot)
         login->emailField()->setText(QStringLiteral("demo@merovane.test"));
         login->passwordField()->setText(QStringLiteral("Wrong1234"));
         QMetaObject::invokeMethod(login->submitButton(), "click");
-        waitUntil([&] { return !login->isBusy(); });
+        shots::waitUntil([&] { return !login->isBusy(); });
         save(window, QStringLiteral("login-refused"), shot);
 
         window.router().push(QStringLiteral("/register"));
@@ -135,19 +103,25 @@ void renderAll(const Shot &shot)
                                           ScriptedHttpServer::Response::json("{}"));
         forgot->emailField()->setText(QStringLiteral("  anna@example.com "));
         QMetaObject::invokeMethod(forgot->sendButton(), "click");
-        if (!waitUntil([&] { return forgot->isSent(); }))
+        if (!shots::waitUntil([&] { return forgot->isSent(); }))
             return fail(QStringLiteral("forgot-password sent"), shot);
         save(window, QStringLiteral("forgot-sent"), shot);
     }
     {
         AppWindow window(optionsFor(shot, [](ScreenHarness &h) {
             h.storeSession(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
+            h.server.setResponse(QStringLiteral("/auth/sessions"), shots::demoSessions());
         }));
         if (!window.harness.waitForStatus(AuthStatus::authenticated)
-            || !waitUntil([&] { return window.router().location() == QLatin1String("/"); }))
+            || !shots::waitUntil([&] { return window.router().location() == QLatin1String("/"); }))
             return fail(QStringLiteral("home"), shot);
         save(window, QStringLiteral("home"), shot);
+        // The profile as people see it: loaded, with its devices, not its first spinner.
         window.router().push(QStringLiteral("/profile"));
+        auto *profile = window.page<ProfileScreen>();
+        if (!profile || !shots::waitUntil([&] { return profile->body() == ProfileScreen::Body::content; })
+            || !shots::waitUntil([&] { return profile->sessionsSection()->list()->rows().size() == 5; }))
+            return fail(QStringLiteral("profile"), shot);
         save(window, QStringLiteral("profile"), shot);
         window.router().go(QStringLiteral("/reports/2024"));
         save(window, QStringLiteral("not-found"), shot);
@@ -159,19 +133,13 @@ void renderAll(const Shot &shot)
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    const QStringList args = QApplication::arguments();
-    const auto outAt = args.indexOf(QStringLiteral("--out"));
-    g_out = outAt >= 0 && outAt + 1 < args.size() ? args.at(outAt + 1)
-                                                   : QStringLiteral(MEROVANE_BINARY_DIR "/screenshots");
-    if (!QDir().mkpath(g_out)) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(g_out));
+    const auto all = shots::begin(QApplication::arguments(), QStringLiteral(MEROVANE_BINARY_DIR "/screenshots"));
+    if (!all)
         return 1;
-    }
     // Every screen at rest: the entry animations have ended, the spinners stand still.
     Animation::setEnabled(false);
 
-    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")})
-        for (const QString &language : {QStringLiteral("hu"), QStringLiteral("en")})
-            renderAll({theme, language});
-    return g_failures == 0 ? 0 : 1;
+    for (const Shot &shot : *all)
+        renderAll(shot);
+    return shots::exitCode();
 }

@@ -1,12 +1,14 @@
 // Renders every state of the profile's edit sheets and two-factor dialogs over the signed-in
 // window, in the light and the dark theme, in Hungarian and English, to PNG files under
-// <build>/sheet-shots for a person to look at. Usage: sheet_shots [--out DIR] [--scale N] [--screen]
+// <build>/screenshots/sheets for a person to look at.
+// Usage: sheet_shots [--out DIR] [--theme light|dark] [--language hu|en] [--scale N] [--screen]
 // --screen takes what the window system shows (run it on a real display, e.g. under Xvfb, with
 // QT_SCALE_FACTOR for other ratios) instead of rendering the window off screen.
 // It checks only that every state comes up; it is not part of the test run.
 
 #include "core/router/app_router.h"
 #include "core/animation/animation.h"
+#include "core/ui/message_bar_host.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/text_field.h"
 #include "crm_app.h"
@@ -15,15 +17,16 @@
 #include "core/ui/loading_button.h"
 #include "features/profile/presentation/components/profile_sheets.h"
 #include "features/profile/presentation/components/two_factor_dialog.h"
+#include "shots.h"
 #include "support/screen_harness.h"
+#include "support/scripted_file_panel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
@@ -31,38 +34,19 @@
 namespace {
 
 using Response = ScriptedHttpServer::Response;
+using shots::Shot;
+using shots::waitUntil;
 
 const QSize kWindowSize(1080, 760);  // the host window's first size
 
-QString g_out;
 double g_scale = 1;
 bool g_fromScreen = false;
-int g_failures = 0;
 
-// The program never enters exec(): deferred deletions (a closed sheet) are sent by hand. A
-// change deep in a sheet reaches the sheet's size one layout level per round.
+// A change deep in a sheet reaches the sheet's size one layout level per round.
 void settle()
 {
-    for (int i = 0; i < 40; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    shots::settle(40);
 }
-
-bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return done();
-}
-
-struct Shot {
-    QString theme;     // "light" or "dark"
-    QString language;  // "hu" or "en"
-};
 
 QByteArray setupAnswer()
 {
@@ -81,6 +65,7 @@ struct Window {
         harness.store().values.insert(QStringLiteral("theme_mode"), shot.theme);
         harness.store().values.insert(QStringLiteral("locale_code"), shot.language);
         harness.storeSession(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com")));
+        harness.server.setResponse(QStringLiteral("/auth/sessions"), shots::demoSessions());
         harness.server.setResponse(QStringLiteral("/auth/2fa/setup"), Response::json(setupAnswer()));
         harness.server.setResponse(
             QStringLiteral("/auth/2fa/enable"),
@@ -104,7 +89,6 @@ struct Window {
     void save(const QString &name)
     {
         settle();
-        const QString file = QStringLiteral("%1/%2-%3-%4.png").arg(g_out, name, shot.theme, shot.language);
         QImage image;
         if (g_fromScreen) {
             app->repaint();
@@ -115,20 +99,10 @@ struct Window {
             image.fill(Qt::transparent);
             app->render(&image);
         }
-        if (image.isNull() || !image.save(file)) {
-            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
-            ++g_failures;
-            return;
-        }
-        std::printf("%s\n", qPrintable(file));
+        shots::save(image, name, shot);
     }
 
-    void fail(const QString &what)
-    {
-        std::fprintf(stderr, "%s (%s, %s) did not come up\n", qPrintable(what), qPrintable(shot.theme),
-                     qPrintable(shot.language));
-        ++g_failures;
-    }
+    void fail(const QString &what) { shots::fail(what, shot); }
 
     // Closes whatever sheet or dialog is open and waits until it has gone.
     void closeOverlay()
@@ -215,6 +189,16 @@ void renderDialogs(Window &w)
     if (!waitUntil([&] { return w.find(QStringLiteral("DoneButton")); }))
         return w.fail(QStringLiteral("recovery codes"));
     w.save(QStringLiteral("dialog-recovery-codes"));
+    // Saved as a text file, then a save that fails: the message bar says which.
+    QTemporaryDir folder;
+    const auto panel = ScriptedFilePanel::install();
+    panel->chosen = folder.filePath(QStringLiteral("codes.txt"));
+    w.click(QStringLiteral("SaveCodesButton"));
+    w.save(QStringLiteral("dialog-recovery-codes-saved"));
+    panel->chosen = folder.filePath(QStringLiteral("gone/codes.txt"));
+    MessageBarHost::of(w.app.get())->clear();
+    w.click(QStringLiteral("SaveCodesButton"));
+    w.save(QStringLiteral("dialog-recovery-codes-save-failed"));
     w.closeOverlay();
 
     auto disable = showTwoFactorDisableDialog(context, c);
@@ -235,30 +219,24 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments();
-    const auto outAt = args.indexOf(QStringLiteral("--out"));
-    g_out = outAt >= 0 && outAt + 1 < args.size() ? args.at(outAt + 1)
-                                                   : QStringLiteral(MEROVANE_BINARY_DIR "/sheet-shots");
     const auto scaleAt = args.indexOf(QStringLiteral("--scale"));
     if (scaleAt >= 0 && scaleAt + 1 < args.size())
         g_scale = args.at(scaleAt + 1).toDouble();
     g_fromScreen = args.contains(QStringLiteral("--screen"));
-    if (!QDir().mkpath(g_out) || g_scale <= 0) {
-        std::fprintf(stderr, "cannot write to %s at scale %g\n", qPrintable(g_out), g_scale);
+    const auto all = shots::begin(args, QStringLiteral(MEROVANE_BINARY_DIR "/screenshots/sheets"));
+    if (!all || g_scale <= 0)
         return 1;
-    }
     // Every state at rest: the sheets and dialogs in place, the spinners standing still.
     Animation::setEnabled(false);
 
-    for (const QString &theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        for (const QString &language : {QStringLiteral("hu"), QStringLiteral("en")}) {
-            Window window({theme, language});
-            if (!window.harness.waitForStatus(AuthStatus::authenticated)) {
-                window.fail(QStringLiteral("signed-in window"));
-                continue;
-            }
-            renderSheets(window);
-            renderDialogs(window);
+    for (const Shot &shot : *all) {
+        Window window(shot);
+        if (!window.harness.waitForStatus(AuthStatus::authenticated)) {
+            window.fail(QStringLiteral("signed-in window"));
+            continue;
         }
+        renderSheets(window);
+        renderDialogs(window);
     }
-    return g_failures == 0 ? 0 : 1;
+    return shots::exitCode();
 }
