@@ -6,12 +6,17 @@
 
 include_guard(GLOBAL)
 
-function(merovane_add_fonts target)
+# Where `npm ci` put the packages.
+function(merovane_node_modules out)
   if(DEFINED MEROVANE_NODE_MODULES)
-    set(modules "${MEROVANE_NODE_MODULES}")
+    set(${out} "${MEROVANE_NODE_MODULES}" PARENT_SCOPE)
   else()
-    set(modules "${PROJECT_SOURCE_DIR}/node_modules")
+    set(${out} "${PROJECT_SOURCE_DIR}/node_modules" PARENT_SCOPE)
   endif()
+endfunction()
+
+function(merovane_add_fonts target)
+  merovane_node_modules(modules)
 
   # Pairs of <path under node_modules> <resource alias>.
   set(fonts
@@ -49,6 +54,8 @@ function(merovane_add_fonts target)
     endif()
     set_source_files_properties("${file}" PROPERTIES QT_RESOURCE_ALIAS "${alias}")
     list(APPEND files "${file}")
+    # The licences (cmake/licenses.cmake) and the installation test check every one of them.
+    set_property(GLOBAL APPEND PROPERTY MEROVANE_EMBEDDED_FONTS "${alias}")
   endforeach()
 
   # Uncompressed, so the font database reads them in place (fonts.cpp) instead of from a copy.

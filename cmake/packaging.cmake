@@ -4,8 +4,8 @@
 # ldconfig) through a relative RPATH, so the tree
 # works under any prefix (cmake --install --prefix DIR, or the .deb under /usr). The desktop
 # entry, the AppStream metainfo, the hicolor icons, the manual page and the Debian copyright and
-# changelog go under share/. macOS: the app bundle with libApp.dylib in Contents/Frameworks;
-# macdeployqt adds the Qt frameworks.
+# changelog go under share/. macOS: the app bundle with libApp.dylib in Contents/Frameworks and
+# the licence texts in Contents/Resources/Licenses; macdeployqt adds the Qt frameworks.
 
 include_guard(GLOBAL)
 include(GNUInstallDirs)
@@ -16,9 +16,15 @@ string(TIMESTAMP merovane_today "%Y-%m-%d" UTC)
 set(MEROVANE_RELEASE_DATE "${merovane_today}" CACHE STRING
   "Release date in the metainfo and the manual page (default: today, or SOURCE_DATE_EPOCH)")
 
+string(SUBSTRING "${MEROVANE_RELEASE_DATE}" 0 4 MEROVANE_RELEASE_YEAR)
+# The Debian copyright file and the bundle's licence texts of every third-party piece shipped.
+include(${PROJECT_SOURCE_DIR}/cmake/licenses.cmake)
+merovane_write_licenses()
+
 if(APPLE)
   install(TARGETS MerovaneCRM BUNDLE DESTINATION .)
   install(TARGETS App LIBRARY DESTINATION MerovaneCRM.app/Contents/Frameworks)
+  install(DIRECTORY ${PROJECT_BINARY_DIR}/packaging/Licenses DESTINATION MerovaneCRM.app/Contents/Resources)
   return()
 endif()
 
@@ -36,8 +42,6 @@ set(generated_dir ${PROJECT_BINARY_DIR}/packaging)
 configure_file(${packaging_dir}/com.merovane.MerovaneCRM.metainfo.xml.in
   ${generated_dir}/${MEROVANE_APP_ID}.metainfo.xml @ONLY)
 configure_file(${packaging_dir}/MerovaneCRM.1.in ${generated_dir}/MerovaneCRM.1 @ONLY)
-string(SUBSTRING "${MEROVANE_RELEASE_DATE}" 0 4 MEROVANE_RELEASE_YEAR)
-configure_file(${packaging_dir}/copyright.in ${generated_dir}/copyright @ONLY)
 
 # Debian wants the changelog and the manual page compressed with gzip -9n (no name, no time).
 string(REPLACE "~" "" MEROVANE_DEB_VERSION "${PROJECT_VERSION}-${MEROVANE_BUILD_NUMBER}")
@@ -80,8 +84,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://merovane.com)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The secure store needs a Secret Service; the toolkit's own texts come in Hungarian too.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc, qt6-translations-l10n")
+# The secure store needs a Secret Service; the toolkit's own texts come in Hungarian too; Qt's
+# image plug-ins read avatar pictures in WebP, TIFF and the other formats beyond PNG, JPEG and GIF.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-keyring | keepassxc, qt6-translations-l10n, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 # CPack puts the summary first and indents these lines; an empty line separates paragraphs.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Create a MerovaneCRM account, sign in, and manage the account: display name,

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,59 @@ std::optional<QString> run(const QString &program, const QStringList &arguments,
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
     return output;
+}
+
+// The paragraphs of a Debian copyright file: field name -> value, continuation lines joined by
+// "\n" as they stand (" ." for an empty line).
+QList<QMap<QString, QString>> paragraphsOf(const QString &text)
+{
+    QList<QMap<QString, QString>> paragraphs;
+    QMap<QString, QString> current;
+    QString field;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty()) {
+            if (!current.isEmpty())
+                paragraphs << current;
+            current.clear();
+            continue;
+        }
+        if (line.startsWith(QLatin1Char(' ')) || line.startsWith(QLatin1Char('\t'))) {
+            current[field] += QLatin1Char('\n') + line;
+            continue;
+        }
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        field = line.left(colon);
+        current[field] = line.mid(colon + 1).trimmed();
+    }
+    if (!current.isEmpty())
+        paragraphs << current;
+    return paragraphs;
+}
+
+// The licence that a copyright file gives `file`, with the paragraph that states it; empty when
+// no Files paragraph covers the file. The last matching paragraph wins, as the format says.
+QPair<QString, QString> licenceOf(const QList<QMap<QString, QString>> &paragraphs, const QString &file)
+{
+    QString licence;
+    for (const auto &p : paragraphs) {
+        if (!p.contains(QStringLiteral("Files")))
+            continue;
+        for (const QString &pattern : p.value(QStringLiteral("Files")).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            const QRegularExpression glob(QRegularExpression::wildcardToRegularExpression(pattern));
+            if (glob.match(file).hasMatch())
+                licence = p.value(QStringLiteral("License")).section(QLatin1Char('\n'), 0, 0).trimmed();
+        }
+    }
+    for (const auto &p : paragraphs)
+        if (!p.contains(QStringLiteral("Files")) && p.value(QStringLiteral("License")).section(QLatin1Char('\n'), 0, 0) == licence)
+            return {licence, p.value(QStringLiteral("License"))};
+    return {licence, QString()};
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 } // namespace
@@ -118,6 +172,79 @@ private Q_SLOTS:
             QVERIFY(icon.hasAlphaChannel());
         }
         QVERIFY(QFileInfo::exists(share.filePath(QStringLiteral("doc/merovanecrm/copyright"))));
+
+        // One window: desktops offer no "new window" for it (the program brings its window to
+        // the front on a second start). GNOME Shell reads this key; the standard SingleMainWindow
+        // needs version 1.5 of the format, newer than Debian 12's validator knows.
+        QSettings entry(desktop, QSettings::IniFormat);
+        entry.beginGroup(QStringLiteral("Desktop Entry"));
+        QCOMPARE(entry.value(QStringLiteral("X-GNOME-SingleWindow")).toString(), QStringLiteral("true"));
+    }
+
+    void theCopyrightFileLicensesEveryEmbeddedPiece_data()
+    {
+        QTest::addColumn<QString>("file");     // as the copyright file names what is embedded
+        QTest::addColumn<QString>("licence");  // empty: any with its text
+        for (const QString &font : QStringLiteral(MEROVANE_EMBEDDED_FONTS).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            QTest::newRow(qPrintable(font)) << font << QString();
+        QTest::newRow("JetBrains Mono") << "fonts/JetBrainsMono-SemiBold.ttf" << "OFL-1.1";
+        QTest::newRow("Plus Jakarta Sans") << "fonts/PlusJakartaSans-Regular.ttf" << "OFL-1.1";
+        QTest::newRow("Sora") << "fonts/Sora-Bold.ttf" << "OFL-1.1";
+        QTest::newRow("Material Icons") << "fonts/MaterialIcons-Regular.ttf" << "Apache-2.0";
+        QTest::newRow("nlohmann/json") << "nlohmann/json.hpp" << "Expat";
+        QTest::newRow("QCoro") << "qcoro/qcorotask.h" << "Expat";
+        QTest::newRow("the colour-scheme generator") << "app/core/theme/material_color/hct.cpp" << "Apache-2.0";
+    }
+
+    void theCopyrightFileLicensesEveryEmbeddedPiece()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, licence);
+        const QString text = readText(QDir(prefix).filePath(QStringLiteral("share/doc/merovanecrm/copyright")));
+        QVERIFY(text.startsWith(QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")));
+        const auto [given, paragraph] = licenceOf(paragraphsOf(text), file);
+        QVERIFY2(!given.isEmpty() && given != QLatin1String("proprietary"), qPrintable(file + QStringLiteral(": no licence of its own")));
+        if (!licence.isEmpty())
+            QCOMPARE(given, licence);
+        // The licence's text, or where Debian keeps it.
+        QVERIFY2(paragraph.count(QLatin1Char('\n')) >= 10 || paragraph.contains(QStringLiteral("/usr/share/common-licenses/")),
+                 qPrintable(given + QStringLiteral(": no text")));
+    }
+
+    void theCopyrightFileNamesTheLinkedLibraries()
+    {
+        const QString text = readText(QDir(prefix).filePath(QStringLiteral("share/doc/merovanecrm/copyright")));
+        const QString header = paragraphsOf(text).value(0).value(QStringLiteral("Comment"));
+        for (const char *library : {"Qt 6 (LGPL-3)", "QtKeychain (BSD-2-Clause)", "libqrencode (LGPL-2.1+)"})
+            QVERIFY2(header.contains(QLatin1String(library)), library);
+    }
+
+    void theBundleCarriesEveryLicenceText_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("texts");
+        const QStringList ofl{QStringLiteral("SIL OPEN FONT LICENSE Version 1.1")};
+        QTest::newRow("Plus Jakarta Sans") << "Plus-Jakarta-Sans.txt" << ofl;
+        QTest::newRow("Sora") << "Sora.txt" << ofl;
+        QTest::newRow("JetBrains Mono") << "JetBrains-Mono.txt" << ofl;
+        QTest::newRow("Material Icons") << "Material-Icons.txt" << QStringList{QStringLiteral("Apache License")};
+        QTest::newRow("nlohmann/json") << "nlohmann-json.txt" << QStringList{QStringLiteral("Niels Lohmann"), QStringLiteral("Permission is hereby granted")};
+        QTest::newRow("QCoro") << "QCoro.txt" << QStringList{QStringLiteral("Daniel Vrátil"), QStringLiteral("Permission is hereby granted")};
+        // The LGPL 3 adds to the GPL 3, so both come with Qt.
+        QTest::newRow("Qt") << "Qt-6.txt" << QStringList{QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE"), QStringLiteral("GNU GENERAL PUBLIC LICENSE")};
+        QTest::newRow("QtKeychain") << "QtKeychain.txt" << QStringList{QStringLiteral("Frank Osterfeld"), QStringLiteral("Redistributions in binary form")};
+        QTest::newRow("libqrencode") << "libqrencode.txt" << QStringList{QStringLiteral("Kentaro Fukuchi"), QStringLiteral("Version 2.1, February 1999")};
+    }
+
+    void theBundleCarriesEveryLicenceText()
+    {
+        if (mode != QLatin1String("install"))
+            QSKIP("the texts are made by the build, once");
+        QFETCH(QString, file);
+        QFETCH(QStringList, texts);
+        const QString text = readText(QDir(buildDir).filePath(QStringLiteral("packaging/Licenses/") + file));
+        for (const QString &expected : texts)
+            QVERIFY2(text.contains(expected), qPrintable(file + QStringLiteral(" lacks ") + expected));
     }
 
     void theInstalledProgramStartsToTheLoginScreen()

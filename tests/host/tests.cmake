@@ -101,6 +101,10 @@ add_executable(installed_program_test
   ${host_test_dir}/x_display.cpp ${host_test_dir}/x_display.h)
 target_link_libraries(installed_program_test PRIVATE Qt6::Gui Qt6::DBus Qt6::Test PkgConfig::XCB)
 add_dependencies(installed_program_test MerovaneCRM merovane-icons merovane-packaging-files)
+# The fonts the build embeds, each of which the copyright file must license.
+get_property(embedded_fonts GLOBAL PROPERTY MEROVANE_EMBEDDED_FONTS)
+string(REPLACE ";" "," embedded_fonts "${embedded_fonts}")
+target_compile_definitions(installed_program_test PRIVATE MEROVANE_EMBEDDED_FONTS="${embedded_fonts}")
 
 foreach(mode install deb)
   add_test(NAME installed_program_${mode}_test
