@@ -12,6 +12,14 @@
 //   merovane-bench-probe network N [memory]
 //                                       N sequential GETs of "/auth/autologin"; "memory" keeps the
 //                                       token in memory instead of the Secret Service
+//   merovane-bench-probe open-profile   from a press of home's avatar button to the profile's sessions
+//                                       painted, in the program as the executable starts it
+//   merovane-bench-probe picture        prints an avatar picture (Base64) for the secure store
+//   merovane-bench-probe features       what each piece of the client adds to the resident size when
+//                                       first used (the store, the network, the fonts, the theme...)
+//   merovane-bench-probe trace [PAGE]   the program's own start, as the executable runs it, to the
+//                                       first frame of PAGE (HomeScreen): one line per secure-store
+//                                       operation, request and frame, with when it began and ended
 //
 // "switch" and "network" use the secure store the executable registers (run them in a throw-away
 // D-Bus session with a stored token, as scripts/bench does); "list" needs no server.
@@ -26,6 +34,8 @@
 #include "core/localization/localization_scope.h"
 #include "core/network/api_client.h"
 #include "core/network/http_client.h"
+#include "core/platform/build_constants.h"
+#include "core/theme/fonts.h"
 #include "core/platform/plugin_registrant.h"
 #include "core/platform/plugins.h"
 #include "core/router/app_router.h"
@@ -35,17 +45,26 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_scope.h"
+#include "core/theme/system_appearance.h"
 #include "core/ui/scroll_area.h"
 #include "crm_app.h"
+#include "main.h"
 #include "routes.h"
 #include "features/auth/data/auth_repository.h"
 #include "features/profile/application/sessions_controller.h"
+#include "features/home/presentation/avatar_button.h"
 #include "features/profile/presentation/components/sessions_section.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
@@ -59,6 +78,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -94,6 +114,15 @@ struct Frame {
     double start = 0;
     double end = 0;
     bool marked = false;  // the probe's predicate held when the frame ended
+    bool ready = false;   // the probe's other predicate held when the frame began
+    QString label;        // what the probe's labeller said at the frame's end
+};
+
+// One span of the start's trace: a secure-store operation, a request, a step.
+struct Span {
+    double start = 0;
+    double end = -1;
+    QString what;
 };
 
 class BenchApplication : public QApplication {
@@ -102,23 +131,51 @@ public:
 
     std::vector<Frame> frames;
     std::function<bool()> mark;
+    std::function<bool()> ready;
+    std::function<QString()> label;
+    // When set, every request the program makes through Qt's network access is a span here.
+    std::vector<Span> *requests = nullptr;
 
     bool notify(QObject *receiver, QEvent *event) override
     {
         if (event->type() == QEvent::Paint)
             ++_paints;
+        if (requests && event->type() == QEvent::ChildAdded && qobject_cast<QNetworkAccessManager *>(receiver))
+            watchRequest(static_cast<QChildEvent *>(event)->child());
         const bool outer = _depth == 0;
         const int paintsBefore = _paints;
         const double start = outer ? now() : 0;
+        const bool wasReady = outer && ready && ready();
         ++_depth;
         const bool result = QApplication::notify(receiver, event);
         --_depth;
         if (outer && _paints != paintsBefore)
-            frames.push_back({start, now(), mark && mark()});
+            frames.push_back({start, now(), mark && mark(), wasReady, label ? label() : QString()});
         return result;
     }
 
 private:
+    // The child is still being constructed when it is added: look at it once the loop turns.
+    void watchRequest(QObject *child)
+    {
+        const size_t index = requests->size();
+        requests->push_back({now(), -1, QStringLiteral("request")});
+        QPointer<QObject> guard(child);
+        QTimer::singleShot(0, this, [this, guard, index] {
+            auto *reply = qobject_cast<QNetworkReply *>(guard.data());
+            if (!reply) {
+                requests->at(index).what.clear();  // another child of the manager
+                return;
+            }
+            requests->at(index).what = QStringLiteral("request ") + reply->url().path();
+            if (reply->isFinished()) {
+                requests->at(index).end = now();
+                return;
+            }
+            QObject::connect(reply, &QNetworkReply::finished, this, [this, index] { requests->at(index).end = now(); });
+        });
+    }
+
     int _depth = 0;
     int _paints = 0;
 };
@@ -466,6 +523,292 @@ int runHold(int port)
     return QCoreApplication::exec();
 }
 
+
+// --- trace ---------------------------------------------------------------------------------------
+
+// The registered secure store with each operation timed.
+class TracingStore : public SecureStore {
+public:
+    TracingStore(std::shared_ptr<SecureStore> inner, std::vector<Span> &spans)
+        : _inner(std::move(inner)), _spans(spans)
+    {
+    }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const size_t i = begin(QStringLiteral("store read ") + key);
+        std::optional<QString> value;
+        try {
+            value = co_await _inner->read(key);
+        } catch (...) {
+            _spans[i].end = now();
+            throw;
+        }
+        _spans[i].end = now();
+        co_return value;
+    }
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        const size_t i = begin(QStringLiteral("store write ") + key);
+        try {
+            co_await _inner->write(key, value);
+        } catch (...) {
+            _spans[i].end = now();
+            throw;
+        }
+        _spans[i].end = now();
+    }
+    QCoro::Task<> remove(QString key) override
+    {
+        const size_t i = begin(QStringLiteral("store remove ") + key);
+        try {
+            co_await _inner->remove(key);
+        } catch (...) {
+            _spans[i].end = now();
+            throw;
+        }
+        _spans[i].end = now();
+    }
+
+private:
+    size_t begin(QString what)
+    {
+        _spans.push_back({now(), -1, std::move(what)});
+        return _spans.size() - 1;
+    }
+
+    std::shared_ptr<SecureStore> _inner;
+    std::vector<Span> &_spans;
+};
+
+// The executable's start (host/main.cpp): the window shows once the desktop's appearance is
+// known, the start-up runs after its first frame. The native plug-ins are registered already.
+struct Launch {
+    MainWindow *window = nullptr;
+    double shown = -1;
+    double started = -1;
+};
+
+Launch *launchLikeTheExecutable()
+{
+    auto *launch = new Launch;
+    launch->window = new MainWindow;
+    MainWindow *window = launch->window;
+    const auto show = [launch] {
+        launch->shown = now();
+        launch->window->showRestored();
+    };
+    if (SystemAppearance::instance().isSettled())
+        show();
+    else
+        QObject::connect(&SystemAppearance::instance(), &SystemAppearance::settled, window, show,
+                         Qt::SingleShotConnection);
+    QObject::connect(window, &MainWindow::firstFrameShown, window, [launch] {
+        launch->started = now();
+        launchTask(merovane::startUp(launch->window), "Start-up");
+    }, Qt::SingleShotConnection);
+    return launch;
+}
+
+// The page on top of the client's stack in `window`, by object name.
+QString pageOf(MainWindow *window)
+{
+    auto *root = qobject_cast<CrmApp *>(window->centralWidget());
+    QWidget *top = root ? root->currentPage() : nullptr;
+    return top ? top->objectName() : window->centralWidget() ? QStringLiteral("(root, no page)")
+                                                              : QStringLiteral("(window)");
+}
+
+bool painted(const QString &page)
+{
+    return std::any_of(bench()->frames.begin(), bench()->frames.end(), [&](const Frame &f) { return f.label == page; });
+}
+
+// The start with the secure store and the network watched.
+int runTrace(const QString &page)
+{
+    std::vector<Span> spans;
+    std::vector<Span> requests;
+    bench()->requests = &requests;
+    const double tMain = now();
+    registerNativePlugins();
+    plugins::installSharedPlugins();
+    plugins::registerSecureStore(std::make_shared<TracingStore>(plugins::secureStore(), spans));
+    Launch *launch = launchLikeTheExecutable();
+    bench()->label = [launch] { return pageOf(launch->window); };
+
+    if (!waitUntil([&] { return painted(page); }, 30000))
+        fail("the page was never painted");
+    waitUntil([] { return false; }, 500);  // what follows the page (the avatar, a cache write)
+
+    std::vector<Span> all = spans;
+    for (const Span &r : requests)
+        if (!r.what.isEmpty())
+            all.push_back(r);
+    all.push_back({tMain, tMain, QStringLiteral("main")});
+    all.push_back({launch->shown, launch->shown, QStringLiteral("window shown (appearance settled)")});
+    all.push_back({launch->started, launch->started, QStringLiteral("start-up begins (after the first frame)")});
+    QString last;
+    for (const Frame &f : bench()->frames) {
+        if (f.label == last)
+            continue;
+        last = f.label;
+        all.push_back({f.start, f.end, QStringLiteral("first frame of ") + f.label});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Span &a, const Span &b) { return a.start < b.start; });
+    for (const Span &s : all) {
+        if (s.end > s.start)
+            std::printf("%9.2f %9.2f %8.2f  %s\n", s.start, s.end, s.end - s.start, qPrintable(s.what));
+        else
+            std::printf("%9.2f %9s %8s  %s\n", s.start, "", "", qPrintable(s.what));
+    }
+    finish();
+}
+
+// From a press of the home screen's avatar button to the end of the first frame that painted the
+// profile's sessions. The client starts as the executable starts it, with a stored session.
+int runOpenProfile()
+{
+    Launch *launch = launchLikeTheExecutable();
+    bench()->label = [launch] { return pageOf(launch->window); };
+    if (!waitUntil([] { return painted(QStringLiteral("HomeScreen")); }, 30000))
+        fail("the client did not reach home (is the development server up and a session stored?)");
+    waitUntil([] { return false; }, 500);  // the avatar, the cached user's write
+    auto *button = launch->window->findChild<AvatarButton *>();
+    if (!button)
+        fail("no avatar button on home");
+
+    QPointer<SessionList> list;
+    bench()->ready = [&list, launch] {
+        if (!list) {
+            auto *root = qobject_cast<CrmApp *>(launch->window->centralWidget());
+            QWidget *page = root ? root->currentPage() : nullptr;
+            if (!page || page->objectName() != QLatin1String("ProfileScreen"))
+                return false;
+            list = page->findChild<SessionList *>();
+            if (!list)
+                return false;
+        }
+        return list->isVisible() && !list->rows().isEmpty();
+    };
+    bench()->frames.clear();
+    const double t0 = now();
+    button->click();
+    const auto first = [] {
+        return std::find_if(bench()->frames.begin(), bench()->frames.end(), [](const Frame &f) { return f.ready; });
+    };
+    if (!waitUntil([&] { return first() != bench()->frames.end(); }, 30000)) {
+        std::fprintf(stderr, "merovane-bench-probe: on %s; %s\n", qPrintable(pageOf(launch->window)),
+                     !list ? "no session list" : list->isVisible() ? "the list shows no rows" : "the list is hidden");
+        fail("the profile's sessions were never painted");
+    }
+    std::printf("sessions=%lld total_ms=%.2f\n", static_cast<long long>(list->rows().size()), first()->end - t0);
+    finish();
+}
+
+// A picture as the avatar picker leaves it (400 x 400, JPEG, quality 70), in standard Base64: a
+// flat disc in the primary colour, so the poller's points on home see the primary colour, on a
+// textured ground that JPEG cannot squeeze to nothing.
+int runPicture()
+{
+    QImage image(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x + y * 5) % 256));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x4F, 0x5B, 0xD5));
+    painter.drawEllipse(QRect(40, 40, 320, 320));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 70);
+    std::printf("%s\n", bytes.toBase64().constData());
+    finish();
+}
+
+// Resident kB of the mappings of one file (a library), from /proc/self/smaps.
+long mappedKb(const char *needle)
+{
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    long kb = 0;
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16)
+            inside = line.find(needle) != std::string::npos;
+        else if (inside && line.rfind("Rss:", 0) == 0)
+            kb += std::atol(line.c_str() + 4);
+    }
+    return kb;
+}
+
+// What each piece of the client adds to the resident size when it is first used, in the order a
+// start with a stored session uses them: the whole process, the heap, the App library's pages.
+int runFeatures()
+{
+    struct Step {
+        const char *name;
+        std::function<void()> run;
+    };
+    std::shared_ptr<const AppLocalizations> catalogue;
+    std::shared_ptr<HttpClient> client;
+    std::vector<AppTheme> themes;
+    const std::vector<Step> steps = {
+        {"secure store, first read", [] {
+             registerNativePlugins();
+             QCoro::waitFor(plugins::secureStore()->read(QStringLiteral("device_id")));
+         }},
+        {"secure store, five more reads", [] {
+             for (const char *key : {"theme_mode", "locale_code", "access_token", "auth_user", "avatar_image"})
+                 QCoro::waitFor(plugins::secureStore()->read(QString::fromLatin1(key)));
+         }},
+        {"network, first request", [&] {
+             client = std::make_shared<HttpClient>(HttpClientConfig{});
+             try {
+                 QCoro::waitFor(client->get(build_constants::ipEchoTextUrl()));
+             } catch (...) {
+             }
+         }},
+        {"font database (fontconfig)", [] { (void)QFontDatabase::families(); }},
+        {"fonts: Plus Jakarta Sans", [] { (void)fonts::font(fonts::plusJakartaSans, 14, 400); }},
+        {"fonts: Sora", [] { (void)fonts::font(fonts::sora, 14, 700); }},
+        {"fonts: Material Icons", [] { (void)fonts::font(fonts::materialIcons, 24, 400); }},
+        {"fonts: JetBrains Mono", [] { (void)fonts::font(fonts::jetBrainsMono, 14, 600); }},
+        {"colour scheme and theme, light", [&] { themes.push_back(AppTheme::light()); }},
+        {"colour scheme and theme, dark", [&] { themes.push_back(AppTheme::dark()); }},
+        {"catalogue, language list and English", [&] {
+             QCoro::waitFor(AppLocalizations::loadSupportedLanguages());
+             catalogue = QCoro::waitFor(AppLocalizations::loadFor(QLocale(QStringLiteral("en"))));
+         }},
+        {"catalogue, Hungarian", [&] {
+             catalogue = QCoro::waitFor(AppLocalizations::loadFor(QLocale(QStringLiteral("hu"))));
+         }},
+        {"text drawn in each family", [] {
+             QImage image(400, 100, QImage::Format_ARGB32_Premultiplied);
+             QPainter p(&image);
+             for (const QString *family : {&fonts::plusJakartaSans, &fonts::sora, &fonts::materialIcons}) {
+                 p.setFont(fonts::font(*family, 20, 600));
+                 p.drawText(QPointF(4, 40), QStringLiteral("Welcome, Demo Felhasználó! 0123456789"));
+             }
+         }},
+    };
+    std::printf("%-40s %10s %10s %10s\n", "step", "rss_kb", "heap_kb", "app_kb");
+    long rss = residentKb(), heap = heapKb(), app = mappedKb("libApp.so");
+    std::printf("%-40s %10ld %10ld %10ld\n", "(start: QApplication)", rss, heap, app);
+    for (const Step &step : steps) {
+        step.run();
+        const long r = residentKb(), h = heapKb(), a = mappedKb("libApp.so");
+        std::printf("%-40s %+10ld %+10ld %+10ld\n", step.name, r - rss, h - heap, a - app);
+        rss = r;
+        heap = h;
+        app = a;
+    }
+    finish();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -478,6 +821,12 @@ int main(int argc, char *argv[])
     const int n = argc > 2 ? std::atoi(argv[2]) : 0;
     if (mode == QLatin1String("hold") && n > 0)
         return runHold(n);
+    if (mode == QLatin1String("picture"))
+        return runPicture();
+    if (mode == QLatin1String("features"))
+        return runFeatures();
+    if (mode == QLatin1String("trace"))
+        return runTrace(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("HomeScreen"));
     registerNativePlugins();
     plugins::installSharedPlugins();
     if (mode == QLatin1String("store") && argc == 3) {
@@ -491,12 +840,14 @@ int main(int argc, char *argv[])
         QCoro::waitFor(plugins::secureStore()->remove(QString::fromLocal8Bit(argv[2])));
         finish();
     }
+    if (mode == QLatin1String("open-profile"))
+        return runOpenProfile();
     if (mode == QLatin1String("list") && n > 0)
         return runList(n);
     if (mode == QLatin1String("switch") && n > 0)
         return runSwitch(n);
     if (mode == QLatin1String("network") && n > 0)
         return runNetwork(n, argc > 3 && QLatin1String(argv[3]) == QLatin1String("memory"));
-    std::fprintf(stderr, "usage: merovane-bench-probe hold PORT | store KEY | clear KEY | list N | switch RUNS | network N [memory]\n");
+    std::fprintf(stderr, "usage: merovane-bench-probe hold PORT | store KEY | clear KEY | list N | switch RUNS | network N [memory] | trace [PAGE] | open-profile | picture | features\n");
     return 2;
 }
