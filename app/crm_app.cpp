@@ -7,6 +7,7 @@
 #include "core/localization/localization_scope.h"
 #include "core/platform/file_selector.h"
 #include "core/router/app_router.h"
+#include "core/router/route_names.h"
 #include "core/state/provider.h"
 #include "core/state/task_runner.h"
 #include "core/theme/app_theme.h"
@@ -24,7 +25,10 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
-CrmApp::CrmApp(ProviderContainer &container, QWidget *parent) : QWidget(parent), _container(container)
+#include <utility>
+
+CrmApp::CrmApp(ProviderContainer &container, QWidget *parent, QWidget *startSplash)
+    : QWidget(parent), _container(container)
 {
     setObjectName(QStringLiteral("CrmApp"));
     SystemAppearance::instance();  // reads the palette before the first theme replaces it
@@ -39,6 +43,10 @@ CrmApp::CrmApp(ProviderContainer &container, QWidget *parent) : QWidget(parent),
     layout->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget(this);
     layout->addWidget(_stack);
+    if (startSplash) {
+        _startSplash = startSplash;
+        _stack->addWidget(startSplash);
+    }
 
     applyTheme(false);
     followTheme(this);
@@ -177,8 +185,16 @@ void CrmApp::syncPages()
     }
     for (qsizetype i = keep; i < stack.size(); ++i) {
         QWidget *page = buildPage(stack[i]);
-        _stack->addWidget(page);
+        if (_stack->indexOf(page) < 0)
+            _stack->addWidget(page);
         _pages.append({stack[i].location, page});
+    }
+    if (QWidget *splash = _startSplash.data(); splash && !_pages.isEmpty()) {
+        // The first page came, and it was not the splash.
+        _startSplash = nullptr;
+        _stack->removeWidget(splash);
+        splash->hide();
+        splash->deleteLater();
     }
     if (QWidget *top = currentPage()) {
         _stack->setCurrentWidget(top);
@@ -189,7 +205,10 @@ void CrmApp::syncPages()
 
 QWidget *CrmApp::buildPage(const RouteMatch &match)
 {
-    if (const auto *route = _router->routeFor(match.path))
+    const auto *route = _router->routeFor(match.path);
+    if (route && _startSplash && route->name == QLatin1String(routes::splash))
+        return std::exchange(_startSplash, nullptr).data();
+    if (route)
         return route->build(match, _container);
     return new NotFoundPage(match.path, _container);
 }

@@ -28,7 +28,10 @@ struct RouteMatch;
 class CrmApp : public QWidget {
     Q_OBJECT
 public:
-    explicit CrmApp(ProviderContainer &container, QWidget *parent = nullptr);
+    // `startSplash`: the splash that start-up showed while it gathered. It stays until the first
+    // page is built, and is that page when the first page is the splash, so its motion goes on
+    // unbroken.
+    explicit CrmApp(ProviderContainer &container, QWidget *parent = nullptr, QWidget *startSplash = nullptr);
     ~CrmApp() override;
 
     AppRouter &router() const { return *_router; }
@@ -59,6 +62,7 @@ private:
     std::shared_ptr<LocaleController> _locale;
     QStackedWidget *_stack = nullptr;
     QList<QPair<QString, QPointer<QWidget>>> _pages;  // location and page, bottom first
+    QPointer<QWidget> _startSplash;
     QLocale _resolved = QLocale(QLocale::C);
     bool _hasCatalogue = false;
     int _catalogueRequest = 0;  // only the latest request may install its catalogue

@@ -2,6 +2,7 @@
 
 #include "crm_app.h"
 #include "routes.h"
+#include "splash_screen.h"
 
 #include "core/device/device_info_service.h"
 #include "core/localization/app_localizations.h"
@@ -9,11 +10,30 @@
 #include "core/platform/plugins.h"
 #include "core/state/provider.h"
 #include "core/state/task_runner.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/system_appearance.h"
+#include "core/theme/theme_scope.h"
 
 #include <QDebug>
 #include <QMainWindow>
+#include <QPointer>
 
 namespace merovane {
+
+namespace {
+
+// The splash as the window's content. Until the root reads the stored theme mode, the system's
+// preference decides.
+SplashScreen *showSplash(QMainWindow &window)
+{
+    const bool dark = SystemAppearance::instance().prefersDark();
+    ThemeScope::instance().setTheme(dark ? AppTheme::dark() : AppTheme::light(), false);
+    auto *splash = new SplashScreen;
+    window.setCentralWidget(splash);
+    return splash;
+}
+
+} // namespace
 
 QCoro::Task<> startUp(QMainWindow *window)
 {
@@ -25,9 +45,14 @@ QCoro::Task<> startUp(QMainWindow *window)
 
     // Both gatherings run at once; each absorbs its own failures, so a failure here is unexpected.
     std::exception_ptr failure;
+    QPointer<SplashScreen> splash;
     try {
         auto device = std::make_shared<DeviceInfoService>(plugins::secureStore())->collect();
         auto ip = std::make_shared<NetworkInfoService>()->fetchPublicIp();
+        // Both wait now, and the device identifier's read or write may wait on the person (a
+        // keyring to create or unlock): the splash fills the window until the root takes it over.
+        if (host)
+            splash = showSplash(*host.get());
         std::optional<DevicePayload> collected;
         std::optional<QString> fetched;
         try {
@@ -60,7 +85,8 @@ QCoro::Task<> startUp(QMainWindow *window)
     container->overrideWithValue(deviceInfoProvider, std::make_shared<DevicePayload>(deviceInfo));
     container->overrideWithValue(ipAddressProvider, std::make_shared<QString>(ipAddress));
     provideAppRouter(*container);
-    host->setCentralWidget(new CrmApp(*container, host.get()));
+    QWidget *shown = splash && host->centralWidget() == splash ? host->takeCentralWidget() : nullptr;
+    host->setCentralWidget(new CrmApp(*container, host.get(), shown));
     // Children go in the order they were added: the screens must go before the registry they use.
     container->setParent(nullptr);
     container->setParent(host.get());

@@ -7,8 +7,8 @@ class QMainWindow;
 namespace merovane {
 
 // The start-up sequence: loads the language list, gathers the device payload and the public IP
-// address concurrently, fixes both in a new provider registry, gives it the program's routes and
-// installs the root in `window`.
+// address concurrently while the window shows the splash, fixes both in a new provider registry,
+// gives it the program's routes and installs the root in `window`, which takes the splash over.
 // The native plug-ins must be registered before it runs.
 QCoro::Task<> startUp(QMainWindow *window);
 

@@ -110,11 +110,13 @@ void SplashScreen::startDrivers()
 
 void SplashScreen::paintEvent(QPaintEvent *)
 {
+    const AppTheme &theme = currentTheme();
+    QPainter p(this);
+    // Its own background: before the root exists, the splash is the window's only content.
+    p.fillRect(rect(), theme.pageBackground);
     const double opacity = this->opacity();
     if (opacity <= 0)
         return;
-    const AppTheme &theme = currentTheme();
-    QPainter p(this);
     p.setOpacity(opacity);
     const int dy = qRound(offsetFraction() * (_group.height() - 2 * kBleed));
     p.translate((width() - _group.width()) / 2, (height() - _group.height()) / 2 + dy);

@@ -4,14 +4,20 @@
 
 #include "main.h"
 
+#include "crm_app.h"
+#include "splash_screen.h"
+
 #include "core/device/device_info_service.h"
 #include "core/localization/app_localizations.h"
 #include "core/network/network_info_service.h"
 #include "core/platform/asset_bundle.h"
 #include "core/platform/plugins.h"
 #include "core/state/provider.h"
+#include "core/theme/theme_scope.h"
+#include "features/auth/presentation/screens/login_screen.h"
 #include "support/fake_platform.h"
 #include "support/fake_stores.h"
+#include "support/gated_store.h"
 #include "support/scripted_http_server.h"
 #include "support/await_task.h"
 
@@ -174,6 +180,42 @@ private Q_SLOTS:
         QVERIFY(registry);
         QVERIFY(registry->read(deviceInfoProvider).isEmpty());
         QCOMPARE(registry->read(ipAddressProvider), QStringLiteral("0.0.0.0"));
+    }
+
+    void theSplashShowsWhileTheStoreWaitsOnThePerson()
+    {
+        // A keyring prompt at start holds the device identifier's read; the window must not be
+        // blank meanwhile. The stored theme cannot be read yet, so the system's (light here) holds.
+        auto gated = std::make_shared<GatedStore>();
+        gated->values.insert(QStringLiteral("theme_mode"), QStringLiteral("dark"));
+        plugins::registerSecureStore(gated);
+        QMainWindow window;
+        window.resize(800, 600);
+        window.show();
+        auto running = merovane::startUp(&window);
+        QTRY_COMPARE(gated->asked, QStringList{QStringLiteral("read device_id")});
+        QCOMPARE(gated->waiting(), 1);
+
+        QPointer<SplashScreen> splash = qobject_cast<SplashScreen *>(window.centralWidget());
+        QVERIFY2(splash, "the window shows no splash while the store waits");
+        QTRY_VERIFY(splash->isVisible());
+        QVERIFY(!ThemeScope::instance().target().isDark());
+
+        // The gathering goes on; the stored-session check waits in turn. The root takes the same
+        // splash for its first page, so its motion is not started again.
+        gated->onlyKey = QStringLiteral("access_token");
+        gated->releaseNewest();
+        QTRY_VERIFY(qobject_cast<CrmApp *>(window.centralWidget()));
+        auto *root = qobject_cast<CrmApp *>(window.centralWidget());
+        QTRY_VERIFY(root->currentPage());
+        QCOMPARE(root->currentPage(), splash.data());
+        QVERIFY(splash->isVisible());
+
+        gated->release();
+        QTRY_VERIFY(qobject_cast<LoginScreen *>(root->currentPage()));
+        QTRY_VERIFY(!splash);
+        QVERIFY(ThemeScope::instance().target().isDark());
+        awaitTask(std::move(running)).get();
     }
 
     void aClosedWindowGetsNoRoot()
