@@ -5,7 +5,6 @@
 BottomSheet::BottomSheet(QWidget *context, QWidget *content, StyleFn<BottomSheetStyle> style)
     : ModalOverlay(context, content), _style(std::move(style))
 {
-    setAccessibleName(content->accessibleName());
     present();
 }
 

@@ -11,7 +11,6 @@
 Dialog::Dialog(QWidget *context, QWidget *content, StyleFn<DialogStyle> style)
     : ModalOverlay(context, content), _style(std::move(style))
 {
-    setAccessibleName(content->accessibleName());
     present();
 }
 
@@ -46,7 +45,7 @@ QCoro::Task<std::optional<bool>> Dialog::confirm(QWidget *context, QString title
                                                  QString confirmLabel)
 {
     auto *content = new QWidget;
-    content->setAccessibleName(title);
+    ModalOverlay::setTitle(content, title);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(0);

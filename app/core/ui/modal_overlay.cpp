@@ -3,6 +3,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/ui/scroll_area.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -10,6 +11,39 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Where content keeps what it names before an overlay has adopted it.
+constexpr char kPendingFocusTarget[] = "merovanePendingFocusTarget";
+constexpr char kPendingTitle[] = "merovanePendingTitle";
+
+// The widget at the top of `w`'s parents: content not yet in an overlay.
+QWidget *topOf(QWidget *w)
+{
+    while (w->parentWidget())
+        w = w->parentWidget();
+    return w;
+}
+
+// A modal dialog named by its content's title. The overlay covers the window, but it is what holds
+// the focus while the panel comes, so a screen reader names the dialog as soon as it opens.
+class OverlayAccessible : public QAccessibleWidget {
+public:
+    explicit OverlayAccessible(QWidget *overlay) : QAccessibleWidget(overlay, QAccessible::Dialog) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.modal = true;
+        return s;
+    }
+};
+
+QAccessibleInterface *overlayFactory(const QString &, QObject *object)
+{
+    if (auto *overlay = qobject_cast<ModalOverlay *>(object))
+        return new OverlayAccessible(overlay);
+    return nullptr;
+}
 
 void resumeLater(std::coroutine_handle<> handle)
 {
@@ -123,6 +157,18 @@ void ModalResult::await_suspend(std::coroutine_handle<> handle)
 ModalOverlay::ModalOverlay(QWidget *context, QWidget *content)
     : QWidget(context->window()), _window(context->window()), _content(content)
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(overlayFactory);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    const QVariant title = content->property(kPendingTitle);
+    setAccessibleName(title.isValid() ? title.toString() : content->accessibleName());
+    const QVariant target = content->property(kPendingFocusTarget);
+    if (target.isValid())
+        _focusTarget = target.value<QPointer<QWidget>>();
+    content->setProperty(kPendingTitle, QVariant());
+    content->setProperty(kPendingFocusTarget, QVariant());
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     _panel = new Panel(this);
@@ -163,6 +209,29 @@ ModalOverlay *ModalOverlay::of(QWidget *inside)
             return overlay;
     }
     return nullptr;
+}
+
+void ModalOverlay::focusWhenShown(QWidget *target)
+{
+    if (!target)
+        return;
+    if (ModalOverlay *overlay = of(target)) {
+        overlay->_focusTarget = target;
+        // On its way the panel is hidden: settle() gives the focus.
+        if (!overlay->_closed && overlay->_panel->isVisible())
+            overlay->focusContent();
+        return;
+    }
+    topOf(target)->setProperty(kPendingFocusTarget, QVariant::fromValue(QPointer<QWidget>(target)));
+}
+
+void ModalOverlay::setTitle(QWidget *content, const QString &title)
+{
+    // The dialog alone carries the name: a named container inside it would be read out again.
+    if (ModalOverlay *overlay = of(content))
+        overlay->setAccessibleName(title);
+    else
+        topOf(content)->setProperty(kPendingTitle, title);
 }
 
 void ModalOverlay::present()
@@ -213,8 +282,21 @@ void ModalOverlay::settle()
         _panel->show();
         relayout();
     }
-    focusFirst();
+    focusContent();
     update();
+}
+
+void ModalOverlay::focusContent()
+{
+    if (QWidget *target = _focusTarget) {
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (takesTabFocus(target, _panel)) {
+            target->setFocus(Qt::PopupFocusReason);
+            return;
+        }
+    }
+    focusFirst();
 }
 
 void ModalOverlay::focusFirst()

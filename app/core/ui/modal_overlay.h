@@ -32,11 +32,13 @@ private:
 // The common ground of dialogs and bottom sheets: a scrim over the whole window of the
 // context widget, a rounded surface panel holding the content (scrolling when too tall), a
 // focus trap (Tab cycles inside the panel, the focus returns where it was afterwards), and one
-// result. It deletes itself after closing.
+// result. It deletes itself after closing. To assistive technology it is a modal dialog named by
+// its content's title.
 //
 // While it comes and goes, the panel's widgets stay put and hidden: the overlay paints a picture
 // of the panel, taken once, where the transition has it (and faded, for dialogs), so a frame is
-// one repaint and nothing is laid out. The content gets the focus when the panel has arrived.
+// one repaint and nothing is laid out. Meanwhile the overlay itself holds the focus (a hidden
+// widget cannot); the content's focus target (focusWhenShown) gets it when the panel has arrived.
 class ModalOverlay : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +59,19 @@ public:
     QWidget *content() const { return _content; }
     // The overlay that holds `inside`, for content that closes its own dialog.
     static ModalOverlay *of(QWidget *inside);
+
+    // Names the control inside `target`'s content that takes the keyboard focus when the content's
+    // current view shows: a form's first field, a result's first button. Content calls it each time
+    // it builds a view, before or after the overlay presents it. While the panel is on its way the
+    // overlay keeps the target and focuses it on arrival; a panel at rest focuses it at once. A
+    // view that names none gets its first control in Tab order.
+    static void focusWhenShown(QWidget *target);
+    // The control that gets the focus when the panel shows (nullptr: the first in Tab order).
+    QWidget *focusTarget() const { return _focusTarget; }
+    // Names the dialog that holds `content` (now, or once presented) by its title, for screen
+    // readers: content whose view changes its heading calls it again. Without one, the dialog
+    // takes the content's accessible name.
+    static void setTitle(QWidget *content, const QString &title);
 
 Q_SIGNALS:
     void closed();
@@ -98,6 +113,8 @@ private:
     friend class Panel;
     friend class ModalResult;
     void finish(std::any value);
+    // The focus target when it can take the focus, else the first control in Tab order.
+    void focusContent();
     void focusFirst();
     // Swaps the panel for its picture, for a transition.
     void beginMove();
@@ -109,6 +126,7 @@ private:
     ScrollArea *_scroll = nullptr;
     QWidget *_content = nullptr;
     QPointer<QWidget> _previousFocus;
+    QPointer<QWidget> _focusTarget;
     bool _dismissible = true;
     bool _closed = false;
     std::any _result;

@@ -8,6 +8,7 @@
 #include "support/stepped_animations.h"
 #include "support/test_window.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
@@ -86,6 +87,89 @@ private Q_SLOTS:
         QVERIFY(!overlay->isClosed());
         overlay->close(QStringLiteral("done"));
         QCOMPARE(awaitTask(std::move(task)).get(), std::optional<QString>(QStringLiteral("done")));
+    }
+
+    // The control the content names takes the focus once the panel has arrived, whenever it was
+    // named: with the content, while the panel is on its way (it is hidden then), or at rest
+    // (a later view). A named control that has gone leaves the focus to the first one.
+    void namedControlTakesTheFocus_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QString>("named");
+        for (const bool sheet : {false, true}) {
+            const QByteArray kind = sheet ? "sheet, " : "dialog, ";
+            for (const char *named : {"with the content", "on the way", "at rest", "then removed"})
+                QTest::newRow(kind + named) << sheet << QString::fromLatin1(named);
+        }
+    }
+
+    void namedControlTakesTheFocus()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(QString, named);
+        SteppedAnimations clock;
+        TestWindow w;
+        QVERIFY(w.show(QSize(700, 500)));
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *first = new TextButton(QStringLiteral("Copy"), content);
+        auto *field = new TextField(content);
+        column->addWidget(first);
+        column->addWidget(field);
+        if (named == QLatin1String("with the content") || named == QLatin1String("then removed"))
+            ModalOverlay::focusWhenShown(field);
+        auto task = sheet ? BottomSheet::open<int>(w.root.get(), content) : Dialog::open<int>(w.root.get(), content);
+        auto *overlay = ModalOverlay::of(content);
+        QVERIFY(!overlay->panel()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), overlay);  // it holds the keys (Escape) meanwhile
+        clock.step(16);
+        if (named == QLatin1String("on the way"))
+            ModalOverlay::focusWhenShown(field);
+        if (named == QLatin1String("then removed"))
+            delete field;
+        for (int frame = 0; frame < 40 && !overlay->panel()->isVisible(); ++frame)
+            clock.step(16);
+        QVERIFY(overlay->panel()->isVisible());
+        if (named == QLatin1String("at rest")) {
+            QCOMPARE(QApplication::focusWidget(), first);
+            ModalOverlay::focusWhenShown(field);
+        }
+        if (named == QLatin1String("then removed"))
+            QCOMPARE(QApplication::focusWidget(), first);
+        else
+            QCOMPARE(QApplication::focusWidget(), field->lineEdit());
+        overlay->close(1);
+        QCOMPARE(awaitTask(std::move(task)).get(), std::optional<int>(1));
+    }
+
+    // To assistive technology the overlay is a modal dialog named by its content's title, which a
+    // later view may change; it holds the focus while the panel comes, so the name is heard first.
+    void overlayIsAModalDialogNamedByItsTitle_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("bottom sheet") << true;
+    }
+
+    void overlayIsAModalDialogNamedByItsTitle()
+    {
+        QFETCH(bool, sheet);
+        TestWindow w;
+        QVERIFY(w.show(QSize(700, 500)));
+        auto *content = new QWidget;
+        (new QVBoxLayout(content))->addWidget(new TextButton(QStringLiteral("OK"), content));
+        ModalOverlay::setTitle(content, QStringLiteral("Change name"));
+        auto task = sheet ? BottomSheet::open<int>(w.root.get(), content) : Dialog::open<int>(w.root.get(), content);
+        auto *overlay = ModalOverlay::of(content);
+        QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(overlay);
+        QCOMPARE(dialog->role(), QAccessible::Dialog);
+        QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Change name"));
+        QVERIFY(dialog->state().modal);
+        ModalOverlay::setTitle(content, QStringLiteral("Save your recovery codes"));
+        QCOMPARE(dialog->text(QAccessible::Name), QStringLiteral("Save your recovery codes"));
+        QVERIFY(content->accessibleName().isEmpty());  // said once, by the dialog
+        overlay->dismiss();
+        QCOMPARE(awaitTask(std::move(task)).get(), std::nullopt);
     }
 
     void overlayGoneBeforeClosingGivesNothing()

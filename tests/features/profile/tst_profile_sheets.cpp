@@ -464,7 +464,9 @@ void TestProfileSheets::keyboardAndNames()
     auto result = host.open(which);
     QWidget *sheet = host.sheet(which);
     const auto fields = host.fields(which);
-    QCOMPARE(sheet->accessibleName(), t(title));
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(ModalOverlay::of(sheet));
+    QCOMPARE(dialog->role(), QAccessible::Dialog);
+    QCOMPARE(dialog->text(QAccessible::Name), t(title));
     // Focus starts in the first field.
     QCOMPARE(QApplication::focusWidget(), fields.first()->lineEdit());
 

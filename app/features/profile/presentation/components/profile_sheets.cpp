@@ -155,6 +155,8 @@ protected:
         auto *field = new AuthTextField(std::move(params), _body);
         field->setObjectName(name);
         _column->addWidget(field);
+        if (_form.fields().isEmpty())
+            ModalOverlay::focusWhenShown(field);  // the first field
         _form.add(field);
         return field;
     }
@@ -170,7 +172,7 @@ protected:
     void setTitle(const QString &title)
     {
         _frame->setTitle(title);
-        setAccessibleName(title);
+        ModalOverlay::setTitle(this, title);
     }
 
     void setError(const std::optional<QString> &error) { _frame->setError(error); }

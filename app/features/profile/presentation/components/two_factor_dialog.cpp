@@ -153,10 +153,13 @@ public:
 private:
     void applyTexts()
     {
-        if (!_shell)
-            return;  // the recovery codes translate themselves
+        if (!_shell) {
+            // The recovery codes translate themselves; the dialog's name follows them.
+            ModalOverlay::setTitle(this, t("twoFactor.recoveryTitle"));
+            return;
+        }
         _shell->setTitle(t("twoFactor.title"));
-        setAccessibleName(t("twoFactor.title"));
+        ModalOverlay::setTitle(this, t("twoFactor.title"));
         if (_info)
             _info->setText(t("twoFactor.setupInfo"));
         if (_keyRow)
@@ -192,7 +195,7 @@ private:
         connect(_cancel, &QAbstractButton::clicked, this, [this] { closeWith(false); });
         _shell->setBody(body);
         applyTexts();
-        _cancel->setFocus(Qt::OtherFocusReason);
+        ModalOverlay::focusWhenShown(_cancel);
     }
 
     void _buildSetup()
@@ -224,18 +227,18 @@ private:
         addCodeBlock(body, column, [this] { launchTask(_verify(), "Turning two-factor authentication on"); });
         _shell->setBody(body);
         applyTexts();
-        _code->setFocus(Qt::OtherFocusReason);
+        ModalOverlay::focusWhenShown(_code);
     }
 
     void _buildRecovery()
     {
         auto *view = new RecoveryCodesView(*_recoveryCodes, this);
-        setAccessibleName(view->title()->text());
+        ModalOverlay::setTitle(this, view->title()->text());
         layout()->addWidget(view);
         _shell->hide();
         _shell->deleteLater();
         view->show();
-        view->firstControl()->setFocus(Qt::OtherFocusReason);
+        ModalOverlay::focusWhenShown(view->firstControl());
     }
 
     // Asks for a new secret; a dialog closed meanwhile takes nothing of the outcome.
@@ -287,6 +290,7 @@ public:
         column->addSpacing(16);
         addCodeBlock(body, column, [this] { launchTask(_submit(), "Turning two-factor authentication off"); });
         _shell->setBody(body);
+        ModalOverlay::focusWhenShown(_code);
         followLocalizations(this, [this] { applyTexts(); });
     }
 
@@ -294,7 +298,7 @@ private:
     void applyTexts()
     {
         _shell->setTitle(t("twoFactor.disableTitle"));
-        setAccessibleName(t("twoFactor.disableTitle"));
+        ModalOverlay::setTitle(this, t("twoFactor.disableTitle"));
         _info->setText(t("twoFactor.disableInfo"));
         applyCodeBlockTexts("twoFactor.disable");
     }
