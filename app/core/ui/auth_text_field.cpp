@@ -1,5 +1,6 @@
 #include "core/ui/auth_text_field.h"
 
+#include "core/ui/field_frame_accessible.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/label.h"
 
@@ -9,6 +10,7 @@
 AuthTextField::AuthTextField(Params params, QWidget *parent)
     : QWidget(parent), _obscured(params.obscure), _autofillHints(params.autofillHints)
 {
+    installFieldFrameAccessibility();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,6 +1,7 @@
 #include "core/ui/text_field.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/field_frame_accessible.h"
 #include "core/ui/icon_button.h"
 #include "core/ui/label.h"
 
@@ -128,6 +129,7 @@ private:
 
 TextField::TextField(QWidget *parent, StyleFn<TextFieldStyle> style) : QWidget(parent), _style(std::move(style))
 {
+    installFieldFrameAccessibility();
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "core/ui/loading_button.h"
 #include "support/test_window.h"
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -260,6 +261,49 @@ private Q_SLOTS:
         QCOMPARE(email.autofillHints(), QStringList{QStringLiteral("email")});
         QCOMPARE(email.field()->autofillHints(), QStringList{QStringLiteral("email")});
         QCOMPARE(email.lineEdit()->accessibleName(), QStringLiteral("Email"));
+    }
+
+    // A screen reader (and a test looking for the focused object) finds one focused object, the
+    // line edit: a text field named by its purpose. The frames around it, whose focus proxy it
+    // is, say nothing of the focus; before, each reported itself focused as an unnamed filler.
+    void onlyTheLineEditIsTheFocusedObject_data()
+    {
+        QTest::addColumn<bool>("captioned");
+        QTest::newRow("text field") << false;
+        QTest::newRow("captioned field") << true;
+    }
+
+    void onlyTheLineEditIsTheFocusedObject()
+    {
+        QFETCH(bool, captioned);
+        TestWindow w;
+        w.add(new TextButton(QStringLiteral("Before")));
+        QWidget *frame = nullptr;
+        QLineEdit *edit = nullptr;
+        if (captioned) {
+            auto *field = w.add(new AuthTextField(passwordParams()));
+            frame = field;
+            edit = field->lineEdit();
+        } else {
+            auto *field = w.add(new TextField);
+            field->lineEdit()->setAccessibleName(QStringLiteral("Enter the 6-digit code."));
+            frame = field;
+            edit = field->lineEdit();
+        }
+        QVERIFY(w.show());
+        frame->setFocus(Qt::OtherFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+
+        QList<QWidget *> focused;
+        for (QWidget *widget : w.root->findChildren<QWidget *>()) {
+            if (QAccessible::queryAccessibleInterface(widget)->state().focused)
+                focused << widget;
+        }
+        QCOMPARE(focused, QList<QWidget *>{edit});
+        QAccessibleInterface *text = QAccessible::queryAccessibleInterface(edit);
+        QCOMPARE(text->role(), QAccessible::EditableText);
+        QCOMPARE(text->text(QAccessible::Name),
+                 captioned ? QStringLiteral("Password") : QStringLiteral("Enter the 6-digit code."));
     }
 
     void tabReachesEveryControlInOrder()

@@ -18,6 +18,7 @@
 #include "support/await_task.h"
 #include "support/screen_harness.h"
 #include "support/scripted_file_panel.h"
+#include "support/stepped_animations.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -191,6 +192,10 @@ private Q_SLOTS:
     void howEachDialogCloses();
     void qrBoxStaysWhiteInTheDarkTheme();
     void keyboardAndNames();
+    void focusLandsInTheCodeFieldWhateverComesFirst_data();
+    void focusLandsInTheCodeFieldWhateverComesFirst();
+    void codeFieldIsANamedTextField_data();
+    void codeFieldIsANamedTextField();
 };
 
 void TestTwoFactorDialog::initTestCase()
@@ -623,8 +628,10 @@ void TestTwoFactorDialog::keyboardAndNames()
     DialogHost host;
     std::optional<QCoro::Task<std::optional<bool>>> task;
     QVERIFY(host.openReady(QStringLiteral("setup"), task));
-    QCOMPARE(host.dialog()->accessibleName(), t(QStringLiteral("twoFactor.title")));
     auto name = [](QWidget *w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    // A dialog named by its title, for each view.
+    QCOMPARE(QAccessible::queryAccessibleInterface(host.dialog())->role(), QAccessible::Dialog);
+    QCOMPARE(name(host.dialog()), t(QStringLiteral("twoFactor.title")));
     QCOMPARE(name(host.code()->lineEdit()), t(QStringLiteral("twoFactor.codeRequired")));
     QCOMPARE(name(host.find(QStringLiteral("CopyKeyButton"))), t(QStringLiteral("common.copy")));
     QCOMPARE(name(host.submit()), t(QStringLiteral("twoFactor.enable")));
@@ -650,6 +657,7 @@ void TestTwoFactorDialog::keyboardAndNames()
     QTest::keyClick(host.submit(), Qt::Key_Return);
     QTRY_VERIFY(host.find(QStringLiteral("DoneButton")));
     QCOMPARE(QApplication::focusWidget(), host.find(QStringLiteral("CopyAllButton")));
+    QCOMPARE(name(host.dialog()), t(QStringLiteral("twoFactor.recoveryTitle")));
     QCOMPARE(name(host.find(QStringLiteral("CopyAllButton"))), t(QStringLiteral("twoFactor.copyAll")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), host.find(QStringLiteral("SaveCodesButton")));
@@ -661,6 +669,82 @@ void TestTwoFactorDialog::keyboardAndNames()
     const auto outcome = awaitTask(std::move(*task));
     QVERIFY_OK(outcome);
     QCOMPARE(*outcome, std::optional<bool>(true));
+}
+
+// The focus is in the code field once the view shows, whether the secret arrives while the
+// dialog is still coming (its panel hidden, a picture of it moving) or after it has arrived.
+void TestTwoFactorDialog::focusLandsInTheCodeFieldWhateverComesFirst_data()
+{
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<bool>("secretFirst");
+    QTest::newRow("set-up, the secret arrives on the way") << "setup" << true;
+    QTest::newRow("set-up, the secret arrives after") << "setup" << false;
+    QTest::newRow("switch-off") << "disable" << false;
+}
+
+void TestTwoFactorDialog::focusLandsInTheCodeFieldWhateverComesFirst()
+{
+    QFETCH(QString, which);
+    QFETCH(bool, secretFirst);
+    DialogHost host;
+    host.harness.server.setResponse(setupPath, Response::held());
+    SteppedAnimations clock;
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    task.emplace(host.open(which));
+    Dialog *dialog = host.dialog();
+    QVERIFY(dialog && !dialog->panel()->isVisible());
+    const auto secretArrives = [&] {
+        QTRY_COMPARE(host.harness.server.requestsTo(setupPath).size(), 1);
+        QCOMPARE(host.harness.server.releaseHeld(setupPath, Response::json(setupAnswer())), 1);
+        QTRY_VERIFY(host.code());
+    };
+    clock.step(16);
+    if (which == QLatin1String("setup") && secretFirst) {
+        secretArrives();
+        QVERIFY(!dialog->panel()->isVisible());
+    }
+    for (int frame = 0; frame < 40 && !dialog->panel()->isVisible(); ++frame)
+        clock.step(16);
+    QVERIFY(dialog->panel()->isVisible());
+    if (which == QLatin1String("setup") && !secretFirst)
+        secretArrives();
+    QTRY_COMPARE(QApplication::focusWidget(), host.code()->lineEdit());
+    host.cancel()->click();
+    QVERIFY_OK(awaitTask(std::move(*task)));
+}
+
+// What a screen reader gets on the code field: a text field named by its purpose, in both
+// languages, and the one focused object (not the field's frame).
+void TestTwoFactorDialog::codeFieldIsANamedTextField_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("which");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en, set-up") << "en" << "setup" << "Enter the 6-digit code.";
+    QTest::newRow("hu, switch-off") << "hu" << "disable" << "Add meg a 6 jegyű kódot.";
+}
+
+void TestTwoFactorDialog::codeFieldIsANamedTextField()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, which);
+    QFETCH(QString, expected);
+    DialogHost host;
+    ScreenHarness::useLanguage(language);
+    std::optional<QCoro::Task<std::optional<bool>>> task;
+    QVERIFY(host.openReady(which, task));
+    QLineEdit *edit = host.code()->lineEdit();
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(edit);
+    QCOMPARE(field->role(), QAccessible::EditableText);
+    QCOMPARE(field->text(QAccessible::Name), expected);
+    for (QWidget *w : host.dialog()->findChildren<QWidget *>()) {
+        if (w != edit)
+            QVERIFY2(!QAccessible::queryAccessibleInterface(w)->state().focused, w->metaObject()->className());
+    }
+    host.cancel()->click();
+    QVERIFY_OK(awaitTask(std::move(*task)));
+    ScreenHarness::useLanguage(QStringLiteral("en"));
 }
 
 QTEST_MAIN(TestTwoFactorDialog)
