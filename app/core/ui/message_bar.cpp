@@ -3,11 +3,21 @@
 #include "core/theme/theme_scope.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessibleWidget>
+#include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextDocument>
 
 namespace {
+
+QAccessibleInterface *messageBarFactory(const QString &, QObject *object)
+{
+    if (auto *bar = qobject_cast<MessageBar *>(object))
+        return new QAccessibleWidget(bar, QAccessible::AlertMessage);
+    return nullptr;
+}
 
 // The wrapped text as a label lays it out: a plain-text document without margins.
 void layOut(QTextDocument &document, const QString &text, const QFont &font, int width)
@@ -26,8 +36,70 @@ void layOut(QTextDocument &document, const QString &text, const QFont &font, int
 MessageBar::MessageBar(const QString &text, QWidget *parent, StyleFn<MessageBarStyle> style)
     : QWidget(parent), _style(std::move(style)), _text(text)
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(messageBarFactory);
+        return true;
+    }();
+    Q_UNUSED(registered);
     setAccessibleName(text);
+    setFocusPolicy(Qt::ClickFocus);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now == this && old != this)
+            _focusBefore = old;
+        if ((now == this) != (old == this))
+            Q_EMIT heldChanged(isHeld());
+    });
     followTheme(this, [this] { updateGeometry(); });
+}
+
+void MessageBar::setHovered(bool hovered)
+{
+    if (hovered == _hovered)
+        return;
+    _hovered = hovered;
+    Q_EMIT heldChanged(isHeld());
+}
+
+bool MessageBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::Enter)
+        setHovered(true);
+    else if (event->type() == QEvent::Leave)
+        setHovered(false);
+    return QWidget::event(event);
+}
+
+void MessageBar::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        returnFocus();
+        Q_EMIT dismissRequested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool MessageBar::focusNextPrevChild(bool next)
+{
+    // The bar is a detour (only a click gives it the focus): Tab leads back, also into a dialog.
+    return returnFocus() || QWidget::focusNextPrevChild(next);
+}
+
+void MessageBar::hideEvent(QHideEvent *event)
+{
+    if (hasFocus())
+        returnFocus();
+    setHovered(false);
+    QWidget::hideEvent(event);
+}
+
+bool MessageBar::returnFocus()
+{
+    if (!_focusBefore || !_focusBefore->isVisible() || !_focusBefore->isEnabled())
+        return false;
+    _focusBefore->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 MessageBarStyle MessageBar::barStyle() const

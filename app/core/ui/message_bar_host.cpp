@@ -95,6 +95,7 @@ void MessageBarHost::hideCurrent()
 void MessageBarHost::removeBar()
 {
     if (_bar) {
+        _bar->disconnect(this);
         _bar->hide();
         _bar->deleteLater();
     }
@@ -108,6 +109,10 @@ void MessageBarHost::showNext()
         return;
     const QString text = _queue.takeFirst();
     _bar = new MessageBar(text, _surface);
+    connect(_bar, &MessageBar::heldChanged, this, &MessageBarHost::barHeldChanged);
+    connect(_bar, &MessageBar::dismissRequested, this, &MessageBarHost::hideCurrent);
+    // Showing it announces it: Qt's AT-SPI bridge passes on the "showing" state of an object of
+    // the alert role (it drops the alert event itself).
     _bar->show();
     _bar->raise();
     const MessageBarStyle st = _bar->barStyle();
@@ -120,8 +125,19 @@ void MessageBarHost::showNext()
         },
         0.0, 1.0, st.transitionMs, easing::standard());
     place();
-    _timer.start(st.durationMs);
+    if (!_bar->isHeld())
+        _timer.start(st.durationMs);
     Q_EMIT barShown(text);
+}
+
+void MessageBarHost::barHeldChanged(bool held)
+{
+    if (!_bar || _leaving)
+        return;
+    if (held)
+        _timer.stop();
+    else if (!_timer.isActive())
+        _timer.start(_bar->barStyle().durationMs);
 }
 
 void MessageBarHost::place()

@@ -11,8 +11,10 @@
 class QWidget;
 
 // Shows transient message bars at the bottom of a surface widget, one at a time, each for the
-// standard time (MessageBarStyle::durationMs). A screen finds the host of its surface with of().
-// All calls are on the GUI thread; the host lives as a child of its surface and goes with it.
+// standard time (MessageBarStyle::durationMs). A bar's time stands still while the pointer rests
+// on it or it has the focus, and starts again, whole, when they leave; bars are announced to
+// assistive technology as alerts when they show. A screen finds the host of its surface with
+// of(). All calls are on the GUI thread; the host lives as a child of its surface and goes with it.
 class MessageBarHost : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     // The text of the bar on display (also while it slides in or out); empty when none.
     QString currentText() const;
     QStringList queued() const { return _queue; }
+    // Whether the bar on display is counting down its time (not while held, nor while leaving).
+    bool isCountingDown() const { return _timer.isActive(); }
 
 Q_SIGNALS:
     void barShown(const QString &text);
@@ -51,6 +55,7 @@ private:
     void place();
     void step();
     void removeBar();
+    void barHeldChanged(bool held);
 
     QWidget *_surface;
     QPointer<MessageBar> _bar;

@@ -4,8 +4,40 @@
 #include "support/stepped_animations.h"
 #include "support/test_window.h"
 
+#include <QAccessible>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
+
+namespace {
+
+// A window with two fields, the second focused, over a surface that shows one bar.
+struct BarBesideAField {
+    TestWindow w;
+    QLineEdit *field = nullptr;
+    MessageBarHost *host = nullptr;
+    MessageBar *bar = nullptr;
+
+    bool show(const QString &text)
+    {
+        w.add(new QLineEdit);
+        field = w.add(new QLineEdit);
+        auto *surface = w.add(new QWidget);
+        surface->setMinimumHeight(200);
+        if (!w.show())
+            return false;
+        field->setFocus();
+        if (!QTest::qWaitFor([this] { return field->hasFocus(); }))
+            return false;
+        host = MessageBarHost::install(surface);
+        host->enqueue(text);
+        bar = host->currentBar();
+        return bar;
+    }
+};
+
+} // namespace
+
 
 // Transient message bars: one at a time on a surface, replaced or queued, sliding in and out.
 class TestMessageBar : public QObject {
@@ -98,6 +130,93 @@ private Q_SLOTS:
         QCOMPARE(host->surface(), w.root.get());
         QCOMPARE(MessageBarHost::of(leaf), host);
         QVERIFY(!MessageBarHost::of(nullptr));
+    }
+
+    // A screen reader hears a bar when it shows: an object of the alert role, named by the text,
+    // becomes shown (Qt's AT-SPI bridge passes on its "showing" state).
+    void aBarIsAnAlertNamedByItsText()
+    {
+        TestWindow w;
+        auto *surface = w.add(new QWidget);
+        QVERIFY(w.show());
+        MessageBarHost::install(surface)->enqueue(QStringLiteral("Sign-in refused"));
+        MessageBar *bar = MessageBarHost::of(surface)->currentBar();
+        QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(bar);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Sign-in refused"));
+        QVERIFY(!alert->state().invisible);
+    }
+
+    // A bar's time stands still while the pointer rests on it or it has the focus, and starts
+    // again when they leave; the bar stays meanwhile.
+    void aHeldBarKeepsItsTime_data()
+    {
+        QTest::addColumn<bool>("byPointer");
+        QTest::newRow("pointer") << true;
+        QTest::newRow("focus") << false;
+    }
+
+    void aHeldBarKeepsItsTime()
+    {
+        QFETCH(bool, byPointer);
+        BarBesideAField f;
+        QVERIFY(f.show(QStringLiteral("Saved")));
+        MessageBar *bar = f.bar;
+        QVERIFY(f.host->isCountingDown());
+
+        if (byPointer)
+            QTest::mouseMove(bar, bar->rect().center());
+        else
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+        QTRY_VERIFY(bar->isHeld());
+        QVERIFY(!f.host->isCountingDown());
+        if (!byPointer) {
+            QCOMPARE(QApplication::focusWidget(), bar);
+            QTest::mouseMove(f.field);  // the focus still holds it
+            QTRY_VERIFY(!bar->underMouse());
+            QVERIFY(!f.host->isCountingDown());
+            f.field->setFocus();
+        } else {
+            QTest::mouseMove(f.field);
+        }
+        QTRY_VERIFY(!bar->isHeld());
+        QVERIFY(f.host->isCountingDown());
+        QCOMPARE(f.host->currentBar(), bar);
+    }
+
+    // Only a click gives a bar the focus; Tab and Escape (which dismisses it) lead back to where
+    // the focus was, and so does the bar's going while it has the focus.
+    void aFocusedBarGivesTheFocusBack_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Tab") << "Tab";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("replaced") << "replaced";
+    }
+
+    void aFocusedBarGivesTheFocusBack()
+    {
+        QFETCH(QString, how);
+        BarBesideAField f;
+        QVERIFY(f.show(QStringLiteral("Copied")));
+        QLineEdit *field = f.field;
+        MessageBarHost *host = f.host;
+        QPointer<MessageBar> bar = f.bar;
+        QCOMPARE(bar->focusPolicy(), Qt::ClickFocus);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->rect().center());
+        QCOMPARE(QApplication::focusWidget(), bar.data());
+
+        if (how == QLatin1String("Tab")) {
+            QTest::keyClick(bar, Qt::Key_Tab);
+            QCOMPARE(host->currentBar(), bar.data());
+        } else if (how == QLatin1String("Escape")) {
+            QTest::keyClick(bar, Qt::Key_Escape);
+            QTRY_VERIFY(!bar);
+        } else {
+            host->showReplacing(QStringLiteral("Saved"));
+            QTRY_VERIFY(!bar);
+        }
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 
     // A message bar slides in and out by painting itself lower: its widget stays where it is,
