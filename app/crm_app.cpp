@@ -20,6 +20,7 @@
 #include <QLibraryInfo>
 #include <QPainter>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QTranslator>
@@ -56,6 +57,16 @@ CrmApp::CrmApp(ProviderContainer &container, QWidget *parent, QWidget *startSpla
     connect(_locale.get(), &LocaleController::changed, this, &CrmApp::applyLocale);
     connect(&LocalizationScope::instance(), &LocalizationScope::changed, this, &CrmApp::applyTexts);
     connect(_router.get(), &AppRouter::stackChanged, this, &CrmApp::syncPages);
+
+    // Back (Alt+Left; Cmd+[ on macOS) leaves a pushed page as its back control does. A shortcut,
+    // not a key press: a scroll area on the way up would take Alt+Left as a scroll. Only while
+    // the focus is in the pages: not from a dialog or a sheet over them.
+    auto *back = new QShortcut(QKeySequence::Back, this);
+    back->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(back, &QShortcut::activated, this, [this] {
+        if (_router->canPop())
+            _router->pop();
+    });
 
     if (qApp)
         qApp->installEventFilter(this);
@@ -198,8 +209,16 @@ void CrmApp::syncPages()
     }
     if (QWidget *top = currentPage()) {
         _stack->setCurrentWidget(top);
-        if (isActiveWindow() || !QApplication::focusWidget() || isAncestorOf(QApplication::focusWidget()))
-            top->setFocus(Qt::OtherFocusReason);
+        if (isActiveWindow() || !QApplication::focusWidget() || isAncestorOf(QApplication::focusWidget())) {
+            // Back on a page that stayed below, the control that had the focus there (the one that
+            // opened the page above) has it again; a new page takes it itself.
+            QWidget *last = top->focusWidget();
+            const bool returned = keep == stack.size();
+            if (returned && last && last != top && top->isAncestorOf(last) && last->isVisibleTo(top) && last->isEnabled())
+                last->setFocus(Qt::OtherFocusReason);
+            else
+                top->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 

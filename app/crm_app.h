@@ -22,6 +22,8 @@ struct RouteMatch;
 // the theme-mode preference (following the system's appearance when there is none) and the
 // catalogue of the resolved language, and titles the window with "app.title".
 //
+// Escape that nothing inside takes, and Back (Alt+Left), leave a pushed page.
+//
 // Screens find what it provides without being handed it: the theme through ThemeScope, the
 // catalogue through LocalizationScope; the registry (and with it the router) is passed to each
 // page's factory.

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QTimer>
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
@@ -17,6 +18,10 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("MerovaneCRM"));
     setMinimumSize(minimumWindowSize);
     resize(defaultSize);
+    // Ctrl+Q (Cmd+Q on macOS) quits as closing the window does, by closing it.
+    auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
     followAppearance();
     connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, &MainWindow::followAppearance);
 }

@@ -6,7 +6,7 @@
 // The one window of the program. Until the root of the client is installed it paints the page
 // background of the system's light or dark appearance, so a dark desktop never sees a light
 // frame. It opens where the last run left it (WindowState) and saves that when it closes; closing
-// it ends the program.
+// it ends the program. Ctrl+Q closes it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

@@ -7,6 +7,7 @@
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -109,6 +110,28 @@ private Q_SLOTS:
         next.showRestored();
         QVERIFY(QTest::qWaitForWindowExposed(&next));
         QCOMPARE(next.geometry(), placed);
+    }
+
+    // Ctrl+Q takes the road of the close button: the window closes (its place is saved on the
+    // way) and the program quits from there, with exit code 0.
+    void ctrlQClosesTheWindowAsItsCloseButtonDoes()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed(area.topLeft() + QPoint(40, 50), QSize(520, 600));
+        MainWindow window;
+        window.showRestored();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.setGeometry(placed);
+        QTRY_COMPARE(window.geometry(), placed);
+        QTimer::singleShot(0, &window, [&window] { QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier); });
+        QTimer giveUp;  // a failure ends the loop instead of the test's time limit
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        giveUp.start(20000);
+        const int exitCode = QCoreApplication::exec();
+        QCOMPARE(exitCode, 0);
+        QVERIFY(!window.isVisible());
+        QCOMPARE(QSettings().value(QStringLiteral("window/geometry")).toRect(), placed);
     }
 
     void aWindowNeverShownSavesNothing()

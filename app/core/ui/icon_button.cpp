@@ -28,8 +28,23 @@ void IconButton::setIcon(Icon icon)
 
 void IconButton::setTooltip(const QString &tooltip)
 {
-    setToolTip(tooltip);
-    setAccessibleName(tooltip);
+    _tooltip = tooltip;
+    applyTooltip();
+}
+
+void IconButton::setShortcutHint(const QKeySequence &keys)
+{
+    _shortcutHint = keys;
+    applyTooltip();
+}
+
+void IconButton::applyTooltip()
+{
+    // The keys in the platform's words, translated with the toolkit's texts ("Alt+Left").
+    const QString keys = _shortcutHint.toString(QKeySequence::NativeText);
+    setToolTip(keys.isEmpty() ? _tooltip : QStringLiteral("%1 (%2)").arg(_tooltip, keys));
+    setAccessibleName(_tooltip);
+    setAccessibleDescription(keys);
 }
 
 void IconButton::setColorOverride(std::optional<QColor> color)

@@ -4,11 +4,13 @@
 #include "core/ui/icon.h"
 
 #include <QAbstractButton>
+#include <QKeySequence>
 
 class StateLayer;
 
 // A round icon-only button. Its tooltip is also its accessible name, so screen readers and the
-// hover text say the same thing.
+// hover text say the same thing. A shortcut hint adds the keys that do the same to the tooltip,
+// "Refresh (F5)", and to the accessible description.
 class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -17,6 +19,10 @@ public:
     Icon icon() const { return _icon; }
     void setIcon(Icon icon);
     void setTooltip(const QString &tooltip);
+    QString tooltip() const { return _tooltip; }
+    // Keys that do what the button does (whoever handles them); empty: none.
+    void setShortcutHint(const QKeySequence &keys);
+    QKeySequence shortcutHint() const { return _shortcutHint; }
     // A fixed icon colour instead of the style's (destructive actions).
     void setColorOverride(std::optional<QColor> color);
 
@@ -30,7 +36,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void applyTooltip();
+
     Icon _icon;
+    QString _tooltip;
+    QKeySequence _shortcutHint;
     std::optional<QColor> _colorOverride;
     StyleFn<IconButtonStyle> _style;
     StateLayer *_state;

@@ -11,6 +11,7 @@
 #include "core/ui/icon_button.h"
 #include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
+#include "core/ui/modal_overlay.h"
 #include "core/ui/pull_to_refresh.h"
 #include "core/ui/switch.h"
 #include "core/ui/text_button.h"
@@ -430,6 +431,115 @@ private Q_SLOTS:
         // Escape returns home.
         QTest::keyClick(screen->nameTile(), Qt::Key_Escape);
         QTRY_COMPARE(app.app->router().location(), QStringLiteral("/"));
+    }
+
+    // The keys of the screen: Back (Alt+Left) leaves as the back control does, also from inside
+    // the scrolling content; F5 refreshes the profile and the devices. The controls that have
+    // keys name them in their tooltips, in both languages; their accessible names stay plain.
+    void keysAndTheTooltipsThatNameThem_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("backTooltip");
+        QTest::addColumn<QString>("refreshTooltip");
+        QTest::newRow("en") << "en" << "Back (Alt+Left)" << "Refresh (F5)";
+        QTest::newRow("hu") << "hu" << "Vissza (Alt+Bal)" << "Frissítés (F5)";
+    }
+
+    void keysAndTheTooltipsThatNameThem()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, backTooltip);
+        QFETCH(QString, refreshTooltip);
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")), QSize(900, 800), language);
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        SessionsSection *sessions = screen->sessionsSection();
+        QTRY_COMPARE(sessions->list()->rows().size(), 2);
+        QTRY_VERIFY(!app.profile().state().isLoading());
+        IconButton *back = screen->topBar()->backButton();
+        IconButton *refresh = sessions->refreshButton();
+        QCOMPARE(back->toolTip(), backTooltip);
+        QCOMPARE(refresh->toolTip(), refreshTooltip);
+        QCOMPARE(QAccessible::queryAccessibleInterface(refresh)->text(QAccessible::Name), t("sessions.refresh"));
+
+        const qsizetype listed = app.harness.server.requestsTo(QStringLiteral("/auth/sessions")).size();
+        const qsizetype loaded = app.harness.server.requestsTo(QStringLiteral("/auth/autologin")).size();
+        screen->nameTile()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->nameTile(), Qt::Key_F5);
+        QTRY_COMPARE(app.harness.server.requestsTo(QStringLiteral("/auth/sessions")).size(), listed + 1);
+        QTRY_COMPARE(app.harness.server.requestsTo(QStringLiteral("/auth/autologin")).size(), loaded + 1);
+        QTRY_VERIFY(!screen->pullToRefresh()->isRefreshing());
+
+        QTest::keyClick(screen->nameTile(), Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(app.app->router().location(), QStringLiteral("/"));
+    }
+
+    // Leaving the profile (Alt+Left, Escape, the back control) puts the focus back on the home
+    // screen's control that opened it, not on the page as a whole.
+    void leavingGivesTheFocusBackToWhatOpenedTheProfile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Alt+Left") << "Alt+Left";
+        QTest::newRow("Escape") << "Escape";
+        QTest::newRow("back control") << "back";
+    }
+
+    void leavingGivesTheFocusBackToWhatOpenedTheProfile()
+    {
+        QFETCH(QString, how);
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")), QSize(900, 800), QStringLiteral("en"), false);
+        HomeScreen *home = nullptr;
+        QTRY_VERIFY((home = qobject_cast<HomeScreen *>(app.app->currentPage())));
+        AvatarButton *opener = home->avatarButton();
+        QVERIFY(opener);
+        opener->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(opener, Qt::Key_Space);
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        screen->nameTile()->setFocus(Qt::TabFocusReason);
+        if (how == QLatin1String("Alt+Left"))
+            QTest::keyClick(screen->nameTile(), Qt::Key_Left, Qt::AltModifier);
+        else if (how == QLatin1String("Escape"))
+            QTest::keyClick(screen->nameTile(), Qt::Key_Escape);
+        else
+            QTest::keyClick(screen->topBar()->backButton(), Qt::Key_Space);
+        QTRY_COMPARE(app.app->currentPage(), home);
+        QCOMPARE(QApplication::focusWidget(), opener);
+    }
+
+    // When a sheet or a dialog closes, the focus is back on the control that opened it.
+    void focusReturnsToTheOpener_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::newRow("name row, sheet dismissed with Escape") << "name";
+        QTest::newRow("password row, sheet dismissed with Escape") << "password";
+        QTest::newRow("two-factor switch, dialog cancelled") << "switch";
+    }
+
+    void focusReturnsToTheOpener()
+    {
+        QFETCH(QString, opener);
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        QWidget *control = opener == QLatin1String("name")       ? static_cast<QWidget *>(screen->nameTile())
+                           : opener == QLatin1String("password") ? static_cast<QWidget *>(screen->passwordTile())
+                                                                 : static_cast<QWidget *>(screen->twoFactorSwitch());
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Space);
+        QPointer<ModalOverlay> overlay;
+        QTRY_VERIFY((overlay = app.app->findChild<ModalOverlay *>()));
+        QTRY_VERIFY(overlay->panel()->isAncestorOf(QApplication::focusWidget()));
+        if (opener == QLatin1String("switch")) {
+            // No set-up answer here: the failure view offers cancel, which has the focus.
+            auto *cancel = overlay->findChild<TextButton *>(QStringLiteral("CancelButton"));
+            QTRY_COMPARE(QApplication::focusWidget(), cancel);
+            QTest::keyClick(cancel, Qt::Key_Space);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!overlay);
+        QCOMPARE(QApplication::focusWidget(), control);
     }
 
     void headerMotion()

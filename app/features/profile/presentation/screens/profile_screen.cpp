@@ -1026,6 +1026,8 @@ void ProfileScreen::applyTexts()
     // The catalogue has no word for "back": the toolkit's own translation serves, as it does for
     // the platform's standard back button.
     _topBar->backButton()->setTooltip(QCoreApplication::translate("QShortcut", "Back"));
+    // The root's keys for leaving a pushed page (Escape does it too).
+    _topBar->backButton()->setShortcutHint(QKeySequence::keyBindings(QKeySequence::Back).value(0));
     static_cast<ErrorState *>(_error)->retry->setText(t("common.retry"));
     static_cast<ErrorState *>(_error)->retry->setAccessibleName(t("common.retry"));
     showState();
@@ -1076,6 +1078,7 @@ void ProfileScreen::showState()
                                content->signOutTile};
         for (qsizetype i = 1; i < order.size(); ++i)
             QWidget::setTabOrder(order[i - 1], order[i]);
+        content->sessions->refreshButton()->setShortcutHint(QKeySequence(Qt::Key_F5));
     }
     contentOf(_content)->setUser(*user);
     _stack->setCurrentWidget(_pull);
@@ -1094,7 +1097,11 @@ void ProfileScreen::refresh()
 {
     switch (body()) {
     case Body::content:
+        if (_pull->isRefreshing())
+            break;  // a held key repeats: one refresh at a time
         _pull->refresh();
+        // The devices too, as their refresh button does (its tooltip names these keys).
+        contentOf(_content)->sessions->refreshButton()->click();
         break;
     case Body::error:
         launchTask(_profile->refresh(), "Retrying the profile");

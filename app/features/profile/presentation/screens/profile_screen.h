@@ -25,7 +25,8 @@ class TopBar;
 // content once a user is known; a refresh keeps what is shown until its outcome arrives.
 //
 // The content sits in a pull-to-refresh area; F5 and Ctrl+R run the same refresh with the same
-// indicator (on the error view: the retry). Escape returns home (the root's rule for pushed pages).
+// indicator and refresh the signed-in devices as their refresh button does (on the error view:
+// the retry). Escape and Alt+Left return home (the root's rule for pushed pages).
 class ProfileScreen : public QWidget {
     Q_OBJECT
 public:
