@@ -654,9 +654,15 @@ void TestTwoFactorDialog::keyboardAndNames()
     QCOMPARE(QGuiApplication::clipboard()->text(), kSecret);
     typeCode(host.code(), QStringLiteral("123456"));
     host.submit()->setFocus();
+    // The focus goes straight to the recovery view, not through the set-up view's other controls.
+    QList<QPointer<QWidget>> focusedOnTheWay;
+    QMetaObject::Connection watch = connect(qApp, &QApplication::focusChanged, &host.window,
+                                            [&](QWidget *, QWidget *now) { focusedOnTheWay << now; });
     QTest::keyClick(host.submit(), Qt::Key_Return);
     QTRY_VERIFY(host.find(QStringLiteral("DoneButton")));
     QCOMPARE(QApplication::focusWidget(), host.find(QStringLiteral("CopyAllButton")));
+    disconnect(watch);
+    QCOMPARE(focusedOnTheWay, QList<QPointer<QWidget>>{host.find(QStringLiteral("CopyAllButton"))});
     QCOMPARE(name(host.dialog()), t(QStringLiteral("twoFactor.recoveryTitle")));
     QCOMPARE(name(host.find(QStringLiteral("CopyAllButton"))), t(QStringLiteral("twoFactor.copyAll")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

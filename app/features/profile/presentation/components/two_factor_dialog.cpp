@@ -235,10 +235,12 @@ private:
         auto *view = new RecoveryCodesView(*_recoveryCodes, this);
         ModalOverlay::setTitle(this, view->title()->text());
         layout()->addWidget(view);
+        view->show();
+        // Into the new view before the set-up view goes: hiding a view that holds the focus would
+        // pass it through that view's other controls first, each announced on its way.
+        ModalOverlay::focusWhenShown(view->firstControl());
         _shell->hide();
         _shell->deleteLater();
-        view->show();
-        ModalOverlay::focusWhenShown(view->firstControl());
     }
 
     // Asks for a new secret; a dialog closed meanwhile takes nothing of the outcome.
