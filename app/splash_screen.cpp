@@ -86,6 +86,9 @@ double SplashScreen::offsetFraction() const
 
 double SplashScreen::logoScale() const
 {
+    // At rest (less motion asked for) the logo keeps its own size.
+    if (!_pulse.animating())
+        return 1.0;
     // One loop of the driver is a whole cycle: 0 to 1 in 1.6 s, then back to 0 in 1.6 s.
     const double v = _pulse.value(0.0);
     return scaleAt(v < 0.5 ? v * 2.0 : 2.0 - v * 2.0);
@@ -105,7 +108,7 @@ void SplashScreen::startDrivers()
     const auto repaint = [this] { update(); };
     _intro.start(repaint, 0.0, 1.0, kIntroMs, QEasingCurve::Linear);
     _pulse.startLoop(repaint, 2 * kPulseMs);
-    _spin.startLoop(repaint, CircularProgressIndicator::kLoopMs);
+    _spin.startLoop(repaint, CircularProgressIndicator::kLoopMs, Animation::Loop::progress);
 }
 
 void SplashScreen::paintEvent(QPaintEvent *)

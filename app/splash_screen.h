@@ -28,6 +28,8 @@ public:
     double opacity() const;
     double offsetFraction() const;
     double logoScale() const;
+    // Whether the spinner turns (it does, unless animations are switched off).
+    bool spinning() const { return _spin.animating(); }
 
 protected:
     void showEvent(QShowEvent *event) override;

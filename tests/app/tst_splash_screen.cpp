@@ -13,6 +13,7 @@ class TestSplashScreen : public QObject {
 private Q_SLOTS:
     void initTestCase() { Animation::setEnabled(false); }
     void splashAnimation();
+    void restsWhenLessMotionIsAsked();
 };
 
 void TestSplashScreen::splashAnimation()
@@ -60,6 +61,30 @@ void TestSplashScreen::splashAnimation()
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
     clock.step(400);
     QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(0.25));
+}
+
+// Less motion: the group shows at once in place, the logo rests at its own size, and the spinner
+// still turns, the only sign that something is going on.
+void TestSplashScreen::restsWhenLessMotionIsAsked()
+{
+    SteppedAnimations clock;
+    const auto restore = qScopeGuard([] { Animation::setReducedMotion(false); });
+    Animation::setReducedMotion(true);
+    SplashScreen splash;
+    splash.resize(800, 600);
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QCOMPARE(splash.opacity(), 1.0);
+    QCOMPARE(splash.offsetFraction(), 0.0);
+    QCOMPARE(splash.logoScale(), 1.0);
+    QVERIFY(splash.spinning());
+    clock.step(800);
+    QCOMPARE(splash.logoScale(), 1.0);
+
+    // Motion asked for again while it shows: the pulse takes up from its start.
+    Animation::setReducedMotion(false);
+    clock.step(400);
+    QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(400.0 / SplashScreen::kPulseMs));
 }
 
 QTEST_MAIN(TestSplashScreen)

@@ -6,8 +6,19 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 bool g_enabled = true;
+bool g_reduced = false;
+
+// Every animation alive, so a change of the desktop's motion setting reaches running ones.
+std::vector<Animation *> &live()
+{
+    static std::vector<Animation *> all;
+    return all;
+}
 
 // The callback may restart or destroy the animation: run a copy.
 void run(const Animation::Callback &callback)
@@ -89,18 +100,22 @@ private:
     QPointer<QWindow> _native;
 };
 
-Animation::Animation(QWidget *widget) : _widget(widget) {}
+Animation::Animation(QWidget *widget) : _widget(widget)
+{
+    live().push_back(this);
+}
 
 Animation::~Animation()
 {
     stop();
+    std::erase(live(), this);
 }
 
 void Animation::start(Callback onStep, double from, double to, int durationMs, const QEasingCurve &curve)
 {
     stop();
     _onStep = std::move(onStep);
-    if (!g_enabled || durationMs <= 0 || from == to) {
+    if (!enabled() || durationMs <= 0 || from == to) {
         run(_onStep);
         return;
     }
@@ -122,18 +137,33 @@ void Animation::start(Callback onStep, double from, double to, int durationMs, c
     begin();
 }
 
-void Animation::startLoop(Callback onStep, int periodMs)
+void Animation::startLoop(Callback onStep, int periodMs, Loop kind)
 {
     stop();
     _onStep = std::move(onStep);
-    if (!g_enabled || periodMs <= 0) {
+    if (periodMs <= 0) {
         run(_onStep);
         return;
     }
+    _loop = std::pair(periodMs, kind);
+    if (!loopMayRun()) {
+        run(_onStep);
+        return;
+    }
+    runLoop();
+}
+
+bool Animation::loopMayRun() const
+{
+    return g_enabled && _loop && (!g_reduced || _loop->second == Loop::progress);
+}
+
+void Animation::runLoop()
+{
     _animation = std::make_unique<QVariantAnimation>();
     _animation->setStartValue(0.0);
     _animation->setEndValue(1.0);
-    _animation->setDuration(periodMs);
+    _animation->setDuration(_loop->first);
     _animation->setLoopCount(-1);
     QObject::connect(_animation.get(), &QVariantAnimation::valueChanged, [this] {
         run(_onStep);
@@ -163,12 +193,35 @@ void Animation::follow()
 
 void Animation::stop()
 {
+    _loop.reset();
+    dropDriver();
+}
+
+void Animation::dropDriver()
+{
     _watcher.reset();
     if (_animation) {
         // May run inside the driver's own signal: let the event loop delete it.
         _animation->disconnect();
         _animation->stop();
         _animation.release()->deleteLater();
+    }
+}
+
+// After a change of the motion setting: a loop that may no longer run rests on its idle frame, one
+// that may run again starts again, and a transition that should jump lands on its end.
+void Animation::applyMotion()
+{
+    if (_loop) {
+        if (loopMayRun() && !_animation) {
+            runLoop();
+        } else if (!loopMayRun() && _animation) {
+            dropDriver();
+            run(_onStep);
+        }
+    } else if (_animation && !enabled()) {
+        dropDriver();
+        run(_onStep);
     }
 }
 
@@ -192,9 +245,27 @@ void Animation::setEnabled(bool enabled)
     g_enabled = enabled;
 }
 
+void Animation::setReducedMotion(bool reduced)
+{
+    if (reduced == g_reduced)
+        return;
+    g_reduced = reduced;
+    // A step may create or destroy animations: go over a copy, skipping those gone meanwhile.
+    const std::vector<Animation *> animations = live();
+    for (Animation *animation : animations) {
+        if (std::find(live().cbegin(), live().cend(), animation) != live().cend())
+            animation->applyMotion();
+    }
+}
+
+bool Animation::reducedMotion()
+{
+    return g_reduced;
+}
+
 bool Animation::enabled()
 {
-    return g_enabled;
+    return g_enabled && !g_reduced;
 }
 
 namespace easing {

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QVariantAnimation;
 class QWidget;
@@ -31,8 +33,13 @@ public:
     // still runs once, synchronously).
     void start(Callback onStep, double from, double to, int durationMs,
                const QEasingCurve &curve = QEasingCurve::OutCubic);
-    // Runs 0 to 1 every `periodMs`, for ever (spinners, pulses). With animations off it rests at 0.
-    void startLoop(Callback onStep, int periodMs);
+    // What a loop shows: a progress indicator keeps turning when the desktop asks for less
+    // motion (it is the only sign that work goes on); a decorative loop (a pulse, a shimmer) rests.
+    enum class Loop { decorative, progress };
+
+    // Runs 0 to 1 every `periodMs`, for ever (spinners, pulses). With animations off, and a
+    // decorative loop while motion is reduced, it rests at 0 (value() gives the idle value).
+    void startLoop(Callback onStep, int periodMs, Loop kind = Loop::decorative);
     void stop();
 
     // Running, paused included.
@@ -43,20 +50,32 @@ public:
     double value(double idle) const;
 
     // The global switch: false turns every animation started afterwards into a jump to its end
-    // (tests, reduced motion). Running ones finish on their own.
+    // and every loop into rest (tests). Running ones finish on their own.
     static void setEnabled(bool enabled);
+    // The desktop asks for less motion: transitions jump to their end, decorative loops rest,
+    // progress loops go on. Takes effect at once, on running animations too, and undoes itself
+    // when switched off again (resting loops start again).
+    static void setReducedMotion(bool reduced);
+    static bool reducedMotion();
+    // Whether transitions animate: switched on and motion not reduced.
     static bool enabled();
 
 private:
     class Watcher;
 
+    bool loopMayRun() const;
+    void runLoop();
+    void dropDriver();
     void begin();
     void follow();
+    void applyMotion();
 
     QPointer<QWidget> _widget;
     std::unique_ptr<QVariantAnimation> _animation;
     std::unique_ptr<Watcher> _watcher;
     Callback _onStep;
+    // A loop started and not stopped: it runs, or rests while motion is reduced.
+    std::optional<std::pair<int, Loop>> _loop;
 };
 
 // The standard Material easing curves, as cubic Béziers.

@@ -123,5 +123,5 @@ void CircularProgressIndicator::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Started once; afterwards it pauses while hidden and goes on where it was.
     if (!_spin.animating())
-        _spin.startLoop([this] { update(); }, kLoopMs);
+        _spin.startLoop([this] { update(); }, kLoopMs, Animation::Loop::progress);
 }

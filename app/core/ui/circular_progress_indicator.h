@@ -10,7 +10,8 @@
 class QPainter;
 
 // Indeterminate Material spinner: an arc that grows and shrinks while it turns. Runs while it
-// can be seen (it pauses while hidden); with animations switched off it rests on a fixed arc.
+// can be seen (it pauses while hidden), also when the desktop asks for less motion (it is the only
+// sign that work goes on); with animations switched off (tests) it rests on a fixed arc.
 class CircularProgressIndicator : public QWidget {
     Q_OBJECT
 public:

@@ -156,7 +156,7 @@ void PullToRefresh::refresh()
     _pull = indicatorStyle().triggerDistance;
     _indicator->show();
     _indicator->raise();
-    _spin.startLoop([this] { _indicator->update(); }, kSpinLoopMs);
+    _spin.startLoop([this] { _indicator->update(); }, kSpinLoopMs, Animation::Loop::progress);
     _indicator->update();
     Q_EMIT refreshStarted();
     launchTask(run(), "Refreshing");

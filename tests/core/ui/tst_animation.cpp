@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 // The one animation primitive: eased values on the display's clock, a switch that turns every
@@ -143,6 +144,78 @@ private Q_SLOTS:
         widget->show();
         clock.step(50);
         QCOMPARE(a.value(-1), 5.0);
+    }
+
+    // The desktop asks for less motion, before or while they run: transitions land on their end,
+    // decorative loops rest on their idle frame, progress loops go on; asked again for motion,
+    // the resting loops start again.
+    void reducedMotionStillsAllButProgress_data()
+    {
+        QTest::addColumn<bool>("whileRunning");
+        QTest::newRow("switched on before they start") << false;
+        QTest::newRow("switched on while they run") << true;
+    }
+
+    void reducedMotionStillsAllButProgress()
+    {
+        QFETCH(bool, whileRunning);
+        SteppedAnimations clock;
+        const auto restore = qScopeGuard([] { Animation::setReducedMotion(false); });
+        Animation transition(widget), pulse(widget), spinner(widget);
+        int transitionSteps = 0, pulseSteps = 0;
+        const auto startAll = [&] {
+            transition.start([&] { ++transitionSteps; }, 0, 10, 1000, QEasingCurve::Linear);
+            pulse.startLoop([&] { ++pulseSteps; }, 1000);
+            spinner.startLoop([] {}, 1000, Animation::Loop::progress);
+        };
+        if (whileRunning) {
+            startAll();
+            clock.step(300);
+            QCOMPARE(transition.value(-1), 3.0);
+        }
+        Animation::setReducedMotion(true);
+        QVERIFY(!Animation::enabled());
+        if (!whileRunning)
+            startAll();
+        // Each still one ran its step once more, so its widget repaints its resting frame.
+        const int transitionStepsAtRest = transitionSteps, pulseStepsAtRest = pulseSteps;
+        QVERIFY(transitionSteps >= 1 && pulseSteps >= 1);
+        QVERIFY(!transition.animating());
+        QCOMPARE(transition.value(-1), -1.0);
+        QVERIFY(!pulse.animating());
+        QCOMPARE(pulse.value(-1), -1.0);
+        QVERIFY(spinner.animating());
+        const double spun = spinner.value(-1);
+        clock.step(200);
+        QCOMPARE(spinner.value(-1), std::fmod(spun + 0.2, 1.0));
+        QCOMPARE(transitionSteps, transitionStepsAtRest);
+        QCOMPARE(pulseSteps, pulseStepsAtRest);
+
+        // A transition started now jumps; the pulse, asked for motion again, runs from its start.
+        int jumps = 0;
+        transition.start([&] { ++jumps; }, 0, 5, 1000);
+        QCOMPARE(jumps, 1);
+        Animation::setReducedMotion(false);
+        QVERIFY(Animation::enabled());
+        QVERIFY(pulse.animating());
+        clock.step(250);
+        QCOMPARE(pulse.value(-1), 0.25);
+        QVERIFY(pulseSteps > pulseStepsAtRest);
+        // A stopped loop stays stopped through a change.
+        pulse.stop();
+        Animation::setReducedMotion(true);
+        Animation::setReducedMotion(false);
+        QVERIFY(!pulse.animating());
+    }
+
+    // Switched off (tests), even a progress loop rests.
+    void switchedOffEvenProgressRests()
+    {
+        Animation::setEnabled(false);
+        const auto restore = qScopeGuard([] { Animation::setEnabled(true); });
+        Animation spinner(widget);
+        spinner.startLoop([] {}, 1000, Animation::Loop::progress);
+        QVERIFY(!spinner.animating());
     }
 
     void withoutAWidgetItAlwaysRuns()
