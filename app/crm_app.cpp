@@ -11,6 +11,7 @@
 #include "core/state/provider.h"
 #include "core/state/task_runner.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/desktop_preferences_follower.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_scope.h"
 #include "not_found_page.h"
@@ -53,6 +54,8 @@ CrmApp::CrmApp(ProviderContainer &container, QWidget *parent, QWidget *startSpla
     followTheme(this);
     connect(_themeMode.get(), &ThemeModeController::changed, this, [this] { applyTheme(true); });
     connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, [this] { applyTheme(true); });
+    connect(&DesktopPreferencesFollower::instance(), &DesktopPreferencesFollower::textScaleChanged, this,
+            [this] { applyTheme(false); });
 
     connect(_locale.get(), &LocaleController::changed, this, &CrmApp::applyLocale);
     connect(&LocalizationScope::instance(), &LocalizationScope::changed, this, &CrmApp::applyTexts);

@@ -11,6 +11,7 @@
 #include "core/state/provider.h"
 #include "core/state/task_runner.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/desktop_preferences_follower.h"
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_scope.h"
 
@@ -38,6 +39,8 @@ SplashScreen *showSplash(QMainWindow &window)
 QCoro::Task<> startUp(QMainWindow *window)
 {
     const WidgetGuard<QMainWindow> host(window);
+    // Less motion and the text size hold from the splash on.
+    DesktopPreferencesFollower::instance().follow(plugins::desktopSettings());
     co_await AppLocalizations::loadSupportedLanguages();
 
     DevicePayload deviceInfo;

@@ -1,5 +1,6 @@
 #include "native_plugins.h"
 
+#include "desktop_settings.h"
 #include "keychain_store.h"
 
 #include "core/platform/plugins.h"
@@ -185,4 +186,6 @@ void registerNativePlugins()
 {
     for (const NativePlugin &plugin : nativePlugins())
         plugin.registerPlugin();
+    // Not a plug-in of the engine: what the desktop asks of the look (less motion, text size).
+    plugins::registerDesktopSettings(std::make_shared<NativeDesktopSettings>());
 }

@@ -43,5 +43,6 @@ struct NativePlugin {
 // package information.
 QList<NativePlugin> nativePlugins();
 
-// Registers them all, in that order. Runs before the shared-library side installs its plug-ins.
+// Registers them all, in that order, then the desktop's settings. Runs before the shared-library
+// side installs its plug-ins.
 void registerNativePlugins();

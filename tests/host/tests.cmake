@@ -11,6 +11,21 @@ if(NOT MEROVANE_LINUX)
   return()  # the end-to-end and installation tests drive X11, AT-SPI and dpkg
 endif()
 
+# The desktop's settings, from a settings portal the test serves on a private bus that starts
+# nothing on demand (no real portal can answer).
+add_executable(desktop_settings_test ${host_test_dir}/desktop_settings_test.cpp)
+target_link_libraries(desktop_settings_test PRIVATE TestSupport MerovaneHost Qt6::DBus)
+find_program(DBUS_RUN_SESSION_EXECUTABLE dbus-run-session)
+if(DBUS_RUN_SESSION_EXECUTABLE)
+  add_test(NAME desktop_settings_test
+    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} --config-file=${PROJECT_SOURCE_DIR}/tests/storage/bus_without_services.conf --
+            $<TARGET_FILE:desktop_settings_test>)
+else()
+  add_test(NAME desktop_settings_test
+    COMMAND sh -c "echo 'dbus-run-session is not installed: install the package dbus-bin (scripts/test does).' >&2; exit 1")
+endif()
+set_tests_properties(desktop_settings_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+
 # --- End to end ---------------------------------------------------------------------------------
 # The program as users get it, but with its origins on a development server at a fixed loopback
 # port (the origins are build constants). It reuses every object of App and of the host except the

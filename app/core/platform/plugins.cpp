@@ -13,6 +13,7 @@ struct Registry {
     std::shared_ptr<FileSelectorPlatform> fileSelectorPlatform;
     std::shared_ptr<FileSelector> fileSelector;
     std::shared_ptr<ApplicationFolders> applicationFolders;
+    std::shared_ptr<DesktopSettingsPlatform> desktopSettings;
 };
 
 Registry &registry()
@@ -43,6 +44,10 @@ void registerApplicationFolders(std::shared_ptr<ApplicationFolders> folders)
 {
     registry().applicationFolders = std::move(folders);
 }
+void registerDesktopSettings(std::shared_ptr<DesktopSettingsPlatform> settings)
+{
+    registry().desktopSettings = std::move(settings);
+}
 
 std::shared_ptr<SecureStore> secureStore() { return require(registry().secureStore, "secure store"); }
 std::shared_ptr<DeviceInfoPlatform> deviceInfo() { return require(registry().deviceInfo, "device information"); }
@@ -57,6 +62,8 @@ std::shared_ptr<ApplicationFolders> applicationFolders()
 {
     return require(registry().applicationFolders, "application folders");
 }
+
+std::shared_ptr<DesktopSettingsPlatform> desktopSettings() { return registry().desktopSettings; }
 
 void reset() { registry() = Registry{}; }
 

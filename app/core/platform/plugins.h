@@ -4,6 +4,7 @@
 #include "core/platform/secure_store.h"
 
 class ApplicationFolders;
+class DesktopSettingsPlatform;
 class FileSelector;
 class FileSelectorPlatform;
 
@@ -28,6 +29,7 @@ void registerImagePicker(std::shared_ptr<ImagePicker> picker);
 void registerFileSelectorPlatform(std::shared_ptr<FileSelectorPlatform> platform);
 void registerFileSelector(std::shared_ptr<FileSelector> selector);
 void registerApplicationFolders(std::shared_ptr<ApplicationFolders> folders);
+void registerDesktopSettings(std::shared_ptr<DesktopSettingsPlatform> settings);
 
 std::shared_ptr<SecureStore> secureStore();
 std::shared_ptr<DeviceInfoPlatform> deviceInfo();
@@ -36,6 +38,8 @@ std::shared_ptr<ImagePicker> imagePicker();
 std::shared_ptr<FileSelectorPlatform> fileSelectorPlatform();
 std::shared_ptr<FileSelector> fileSelector();
 std::shared_ptr<ApplicationFolders> applicationFolders();
+// Nothing when none is registered: the desktop's settings are then the defaults, not an error.
+std::shared_ptr<DesktopSettingsPlatform> desktopSettings();
 
 // Forgets every registration (tests).
 void reset();

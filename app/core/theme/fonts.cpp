@@ -6,8 +6,13 @@
 #include <QHash>
 #include <QResource>
 
+#include <algorithm>
+#include <cmath>
+
 namespace fonts {
 namespace {
+
+double g_textScale = 1.0;
 
 struct Face {
     const QString *family;
@@ -68,11 +73,27 @@ bool ensureLoaded()
     return ok;
 }
 
+void setTextScale(double scale)
+{
+    // Nonsense from a setting (0, a negative or huge factor) must not make the text vanish or explode.
+    g_textScale = std::isfinite(scale) ? std::clamp(scale, 0.5, 4.0) : 1.0;
+}
+
+double textScale()
+{
+    return g_textScale;
+}
+
+int scaled(double pixelSize)
+{
+    return qMax(1, qRound(pixelSize * g_textScale));
+}
+
 QFont font(const QString &family, int pixelSize, int weight, double letterSpacing)
 {
     ensureFamily(family);
     QFont f(family);
-    f.setPixelSize(pixelSize);
+    f.setPixelSize(family == materialIcons ? pixelSize : scaled(pixelSize));
     f.setWeight(static_cast<QFont::Weight>(weight));
     f.setStyleStrategy(QFont::PreferAntialias);
     if (letterSpacing != 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/theme/fonts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QMargins>
@@ -25,10 +27,11 @@ struct TextStyle {
         s.font.setWeight(static_cast<QFont::Weight>(weight));
         return s;
     }
+    // `px` at the normal text size; the desktop's text scale applies.
     TextStyle withPixelSize(int px) const
     {
         TextStyle s = *this;
-        s.font.setPixelSize(px);
+        s.font.setPixelSize(fonts::scaled(px));
         return s;
     }
     bool operator==(const TextStyle &) const = default;
