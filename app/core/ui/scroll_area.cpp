@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_scope.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -62,6 +63,14 @@ ScrollArea::ScrollArea(QWidget *parent) : QScrollArea(parent)
     setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
     setVerticalScrollBar(new ThemedScrollBar(this));
+    // Qt scrolls to a control only when the focus moves from one of the content's controls to the
+    // next; Tab from outside (the top bar's back control onto the first row, or round from the
+    // last) would leave the focused control out of sight. A press of the pointer focuses what is
+    // seen already and needs no scrolling.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && widget() && widget()->isAncestorOf(now) && QGuiApplication::mouseButtons() == Qt::NoButton)
+            ensureWidgetVisible(now);
+    });
 }
 
 void ScrollArea::setContent(QWidget *content)
