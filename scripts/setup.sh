@@ -10,6 +10,7 @@ DEBIAN_PACKAGES=(
   libcpp-httplib-dev libssl-dev libzbar-dev
   gnome-keyring dbus dbus-bin libsecret-tools xvfb xauth openssl
   at-spi2-core xdotool libxcb1-dev desktop-file-utils appstream file
+  python3-pyatspi gir1.2-atspi-2.0 python3-gi x11-apps x11-xserver-utils
 )
 # Only scripts/package needs these.
 PACKAGING_PACKAGES=(dpkg-dev lintian)

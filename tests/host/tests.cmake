@@ -90,6 +90,32 @@ set_tests_properties(desktop_session_test PROPERTIES
   RESOURCE_LOCK merovane_e2e_port
   TIMEOUT 300)
 
+# --- What a screen reader hears ------------------------------------------------------------------
+# The same program read through libatspi as Orca reads it (tests/a11y): Tab walks, dialogs' focus,
+# alerts, and the desktop's settings from a test settings portal. About a minute on two cores.
+# Not in the sanitizer lane: it asks what the program announces, which the instrumentation does not
+# change, while the instrumented program under Xvfb would add minutes; desktop_session_test runs the
+# instrumented program end to end.
+if(NOT MEROVANE_SANITIZE)
+  # Debian's interpreter: python3-gi and the AT-SPI introspection data are installed for it.
+  find_program(MEROVANE_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  if(DBUS_RUN_SESSION_EXECUTABLE AND MEROVANE_SYSTEM_PYTHON3)
+    add_test(NAME screen_reader_test
+      COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${PROJECT_SOURCE_DIR}/tests/storage/run_with_keyring.sh
+              ${MEROVANE_SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/tests/a11y/screen_reader_test.py
+              --client $<TARGET_FILE:MerovaneCRMEndToEnd>
+              --devserver $<TARGET_FILE:merovane-devserver>
+              --port ${MEROVANE_E2E_PORT} --source ${PROJECT_SOURCE_DIR})
+  else()
+    add_test(NAME screen_reader_test
+      COMMAND sh -c "echo 'dbus-run-session or /usr/bin/python3 is missing: install dbus-bin and python3-pyatspi (scripts/test does).' >&2; exit 1")
+  endif()
+  set_tests_properties(screen_reader_test PROPERTIES
+    ENVIRONMENT "QT_LOGGING_RULES=qt.qpa.*=false"
+    RESOURCE_LOCK merovane_e2e_port
+    TIMEOUT 600)
+endif()
+
 # --- A real X server -----------------------------------------------------------------------------
 add_executable(unmapped_window_test ${host_test_dir}/unmapped_window_test.cpp)
 target_link_libraries(unmapped_window_test PRIVATE TestSupport PkgConfig::XCB)
