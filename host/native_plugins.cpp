@@ -4,6 +4,7 @@
 #include "keychain_store.h"
 
 #include "core/platform/plugins.h"
+#include "core/storage/memory_fallback_store.h"
 
 #include <QApplication>
 #include <QFile>
@@ -176,7 +177,8 @@ QList<NativePlugin> nativePlugins()
         {QStringLiteral("device information"), [] { plugins::registerDeviceInfo(std::make_shared<NativeDeviceInfo>()); }},
         {QStringLiteral("file selector"),
          [] { plugins::registerFileSelectorPlatform(std::make_shared<FileDialogSelector>()); }},
-        {QStringLiteral("secure store"), [] { plugins::registerSecureStore(std::make_shared<KeychainStore>()); }},
+        {QStringLiteral("secure store"),
+         [] { plugins::registerSecureStore(std::make_shared<MemoryFallbackStore>(std::make_shared<KeychainStore>())); }},
         {QStringLiteral("package information"),
          [] { plugins::registerPackageInfo(std::make_shared<NativePackageInfo>()); }},
     };

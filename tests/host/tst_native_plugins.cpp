@@ -5,6 +5,7 @@
 
 #include "core/platform/file_selector_image_picker.h"
 #include "core/platform/plugins.h"
+#include "core/storage/memory_fallback_store.h"
 #include "support/await_task.h"
 
 #include <QApplication>
@@ -81,7 +82,9 @@ private Q_SLOTS:
         registerNativePlugins();
         QVERIFY(std::dynamic_pointer_cast<NativeDeviceInfo>(plugins::deviceInfo()));
         QVERIFY(std::dynamic_pointer_cast<FileDialogSelector>(plugins::fileSelectorPlatform()));
-        QVERIFY(std::dynamic_pointer_cast<KeychainStore>(plugins::secureStore()));
+        const auto store = std::dynamic_pointer_cast<MemoryFallbackStore>(plugins::secureStore());
+        QVERIFY(store);
+        QVERIFY(std::dynamic_pointer_cast<KeychainStore>(store->platformStore()));
         QVERIFY(std::dynamic_pointer_cast<NativePackageInfo>(plugins::packageInfo()));
         // The shared-library side installs these.
         QVERIFY_THROWS_EXCEPTION(PluginUnavailable, plugins::imagePicker());

@@ -22,4 +22,6 @@ public:
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     // Removing a key that is not stored succeeds.
     virtual QCoro::Task<> remove(QString key) = 0;
+    // False once what is written stays in this run's memory only (the store has refused).
+    virtual bool keepsBetweenRuns() const { return true; }
 };

@@ -9,6 +9,11 @@ const Provider<TokenStorage> tokenStorageProvider{"tokenStorageProvider", [](Pro
 
 TokenStorage::TokenStorage(std::shared_ptr<SecureStore> store) : _store(std::move(store)) {}
 
+bool TokenStorage::keepsBetweenRuns() const
+{
+    return _store->keepsBetweenRuns();
+}
+
 QCoro::Task<> TokenStorage::write(QString key, QString value)
 {
     try {

@@ -51,6 +51,9 @@ public:
     // leaves the later keys in place. Preferences and the device identifier are never touched.
     QCoro::Task<> clear();
 
+    // False once the store has refused in this run: what is written now is gone at the next start.
+    bool keepsBetweenRuns() const;
+
 private:
     QCoro::Task<> write(QString key, QString value);
     QCoro::Task<std::optional<QString>> read(QString key);
