@@ -4,21 +4,71 @@
 
 #include <qcoro/qcorosignal.h>
 
+#ifdef Q_OS_LINUX
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#endif
+
 namespace {
 
+// What a finished job told; the job itself goes with the next turn of the event loop.
+struct Outcome {
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorText;
+    QString text;
+};
+
 // Runs a job to its end. The job deletes itself after finished().
-QCoro::Task<> run(QKeychain::Job *job)
+QCoro::Task<Outcome> run(QKeychain::Job *job)
 {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
+    // Still alive here: auto-deletion goes through the event loop.
+    Outcome outcome{job->error(), job->errorString(), {}};
+    if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job); read && outcome.error == QKeychain::NoError)
+        outcome.text = read->textData();
+    co_return outcome;
 }
 
 [[noreturn]] void fail(const char *operation, const QString &key, const QString &reason)
 {
     // The key names are not secret; the values never appear here.
     throw SecureStoreError(std::string(operation) + " '" + key.toStdString() + "': " + reason.toStdString());
+}
+
+// Whether the Secret Service still holds a locked item of this key. libsecret, QtKeychain's back
+// end here, answers a read whose unlock prompt was cancelled with "not found", and clears only
+// unlocked items while reporting success: only the service itself tells those refusals from a key
+// that is absent or removed. Elsewhere the store reports them itself.
+QCoro::Task<bool> lockedItemRemains(QString service, QString key)
+{
+#ifdef Q_OS_LINUX
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    static const QMetaType attributesType = qDBusRegisterMetaType<QMap<QString, QString>>();
+    Q_UNUSED(attributesType);
+    QDBusMessage search = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+        QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("SearchItems"));
+    // The attributes QtKeychain gives each item: the key as "user", the service name as "server".
+    search << QVariant::fromValue(QMap<QString, QString>{{QStringLiteral("user"), key}, {QStringLiteral("server"), service}});
+    QDBusPendingCallWatcher watcher(bus.asyncCall(search));
+    co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    const QDBusMessage reply = watcher.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        co_return false;
+    co_return !qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1)).isEmpty();
+#else
+    Q_UNUSED(service);
+    Q_UNUSED(key);
+    co_return false;
+#endif
 }
 
 } // namespace
@@ -29,13 +79,15 @@ QCoro::Task<std::optional<QString>> KeychainStore::read(QString key)
 {
     auto *job = new QKeychain::ReadPasswordJob(_service);
     job->setKey(key);
-    co_await run(job);
-    // Still alive here: auto-deletion goes through the event loop.
-    if (job->error() == QKeychain::EntryNotFound)
+    const Outcome outcome = co_await run(job);
+    if (outcome.error == QKeychain::EntryNotFound) {
+        if (co_await lockedItemRemains(_service, key))
+            fail("read", key, QStringLiteral("the keyring stayed locked"));
         co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
-        fail("read", key, job->errorString());
-    co_return job->textData();
+    }
+    if (outcome.error != QKeychain::NoError)
+        fail("read", key, outcome.errorText);
+    co_return outcome.text;
 }
 
 QCoro::Task<> KeychainStore::write(QString key, QString value)
@@ -43,16 +95,27 @@ QCoro::Task<> KeychainStore::write(QString key, QString value)
     auto *job = new QKeychain::WritePasswordJob(_service);
     job->setKey(key);
     job->setTextData(value);
-    co_await run(job);
-    if (job->error() != QKeychain::NoError)
-        fail("write", key, job->errorString());
+    const Outcome outcome = co_await run(job);
+    if (outcome.error != QKeychain::NoError)
+        fail("write", key, outcome.errorText);
 }
 
 QCoro::Task<> KeychainStore::remove(QString key)
 {
-    auto *job = new QKeychain::DeletePasswordJob(_service);
-    job->setKey(key);
-    co_await run(job);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        fail("delete", key, job->errorString());
+    for (bool unlocked = false;; unlocked = true) {
+        auto *job = new QKeychain::DeletePasswordJob(_service);
+        job->setKey(key);
+        const Outcome outcome = co_await run(job);
+        if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+            fail("delete", key, outcome.errorText);
+        if (!co_await lockedItemRemains(_service, key))
+            co_return;
+        // Removing does not ask to unlock the keyring; reading does. Once unlocked, remove again.
+        if (unlocked)
+            fail("delete", key, QStringLiteral("the keyring stayed locked"));
+        auto *unlock = new QKeychain::ReadPasswordJob(_service);
+        unlock->setKey(key);
+        if ((co_await run(unlock)).error != QKeychain::NoError)
+            fail("delete", key, QStringLiteral("the keyring stayed locked"));
+    }
 }

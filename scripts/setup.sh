@@ -8,7 +8,7 @@ DEBIAN_PACKAGES=(
   qt6-base-dev qt6-translations-l10n qt6-image-formats-plugins libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev nlohmann-json3-dev libqrencode-dev
   libcpp-httplib-dev libssl-dev libzbar-dev
-  gnome-keyring dbus dbus-bin libsecret-tools xvfb xauth openssl
+  gnome-keyring dbus dbus-bin libsecret-tools python3-gi xvfb xauth openssl
   at-spi2-core xdotool libxcb1-dev desktop-file-utils appstream file
   python3-pyatspi gir1.2-atspi-2.0 python3-gi x11-apps x11-xserver-utils
 )

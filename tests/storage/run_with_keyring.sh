@@ -3,15 +3,21 @@
 # temporary HOME and an unlocked, empty "login" keyring, on the private session bus that
 # dbus-run-session created for this run. The developer's own keyring is never touched.
 #
-#   dbus-run-session -- run_with_keyring.sh [--encrypted] TEST-PROGRAM [ARGS...]
+#   dbus-run-session -- run_with_keyring.sh [--encrypted|--scripted] TEST-PROGRAM [ARGS...]
 #
 # --encrypted: the "login" keyring is password-protected instead (unlocked at start), so a test can
 # lock it; unlocking then needs a prompt, which nobody can answer here.
+# --scripted: no keyring daemon at all; the test starts its own Secret Service
+# (tests/storage/test_secret_service.py, whose prompts it answers), with the same throw-away HOME.
 set -uo pipefail
 
 encrypted=""
+scripted=""
 if [ "${1:-}" = "--encrypted" ]; then
   encrypted=1
+  shift
+elif [ "${1:-}" = "--scripted" ]; then
+  scripted=1
   shift
 fi
 
@@ -19,7 +25,7 @@ if [ $# -lt 1 ]; then
   echo "usage: dbus-run-session -- $0 TEST-PROGRAM [ARGS...]" >&2
   exit 2
 fi
-if ! command -v gnome-keyring-daemon >/dev/null 2>&1; then
+if [ -z "$scripted" ] && ! command -v gnome-keyring-daemon >/dev/null 2>&1; then
   echo "gnome-keyring-daemon is not installed: install the package gnome-keyring (scripts/test does)." >&2
   exit 1
 fi
@@ -59,7 +65,7 @@ unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION KDE_SESSION_VERSION G
 keyrings="$XDG_DATA_HOME/keyrings"
 mkdir -p "$keyrings" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$HOME" "$keyrings" "$XDG_RUNTIME_DIR"
-if [ -z "$encrypted" ]; then
+if [ -z "$encrypted" ] && [ -z "$scripted" ]; then
 # A plain-text keyring is stored unencrypted and is never locked: no password prompt.
 cat > "$keyrings/login.keyring" <<'KEYRING'
 [keyring]
@@ -78,6 +84,11 @@ fi
 if ! dbus-update-activation-environment HOME XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_RUNTIME_DIR; then
   echo "Could not set the session bus's activation environment; not starting, to keep away from the real keyring." >&2
   exit 1
+fi
+
+if [ -n "$scripted" ]; then
+  "$@"
+  exit $?
 fi
 
 if [ -n "$encrypted" ]; then

@@ -53,3 +53,15 @@ if(DBUS_RUN_SESSION_EXECUTABLE)
             $<TARGET_FILE:keychain_locked_test>)
   set_tests_properties(keychain_locked_test PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
 endif()
+
+# A keyring that asks: a Secret Service whose prompts the test answers (test_secret_service.py),
+# started by the test itself on the private bus that run_with_keyring.sh --scripted checks.
+add_executable(keychain_prompt_test ${keychain_test_dir}/keychain_prompt_test.cpp)
+target_link_libraries(keychain_prompt_test PRIVATE MerovaneHost TestSupport)
+if(DBUS_RUN_SESSION_EXECUTABLE)
+  add_test(NAME keychain_prompt_test
+    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${keychain_test_dir}/run_with_keyring.sh --scripted
+            $<TARGET_FILE:keychain_prompt_test>)
+  set_tests_properties(keychain_prompt_test PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false" TIMEOUT 180)
+endif()

@@ -1,5 +1,7 @@
 #include "support/devserver_process.h"
 
+#include "support/child_process.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -61,15 +63,8 @@ bool DevServerProcess::start()
 
 void DevServerProcess::stop()
 {
-    if (!_process)
-        return;
-    if (_process->state() != QProcess::NotRunning) {
-        _process->terminate();
-        if (!_process->waitForFinished(5000)) {
-            _process->kill();
-            _process->waitForFinished(5000);
-        }
-    }
+    if (_process)
+        endChildProcess(*_process);
 }
 
 bool DevServerProcess::isRunning() const
