@@ -14,6 +14,8 @@
 #include "core/theme/desktop_preferences_follower.h"
 #include "core/theme/theme_mode_controller.h"
 #include "core/theme/theme_scope.h"
+#include "core/ui/message_bar_host.h"
+#include "features/auth/application/auth_controller.h"
 #include "not_found_page.h"
 
 #include <QApplication>
@@ -60,6 +62,10 @@ CrmApp::CrmApp(ProviderContainer &container, QWidget *parent, QWidget *startSpla
     connect(_locale.get(), &LocaleController::changed, this, &CrmApp::applyLocale);
     connect(&LocalizationScope::instance(), &LocalizationScope::changed, this, &CrmApp::applyTexts);
     connect(_router.get(), &AppRouter::stackChanged, this, &CrmApp::syncPages);
+    // Over whichever page the sign-in led to, and only once for it.
+    connect(&container.read(authControllerProvider), &AuthController::signInNotSaved, this, [this] {
+        MessageBarHost::of(this)->showReplacing(currentLocalizations().t(QStringLiteral("auth.signInNotSaved")));
+    });
 
     // Back (Alt+Left; Cmd+[ on macOS) leaves a pushed page as its back control does. A shortcut,
     // not a key press: a scroll area on the way up would take Alt+Left as a scroll. Only while

@@ -21,7 +21,7 @@ const QStringList expectedKeys{
     "auth.confirmPassword", "auth.confirmPasswordHint", "auth.emailHint", "auth.forgotPassword", "auth.fullName",
     "auth.fullNameHint", "auth.hasAccount", "auth.login", "auth.loginBack", "auth.loginCta", "auth.loginSubtitle",
     "auth.loginTitle", "auth.nameFieldLabel", "auth.noAccount", "auth.password", "auth.passwordBullets",
-    "auth.passwordMinHint", "auth.register", "auth.hidePassword", "auth.showPassword", "auth.registerCta", "auth.registerSubtitle", "auth.registerTitle",
+    "auth.passwordMinHint", "auth.register", "auth.hidePassword", "auth.showPassword", "auth.signInNotSaved", "auth.registerCta", "auth.registerSubtitle", "auth.registerTitle",
     // common
     "common.cancel", "common.copy", "common.email", "common.imageFiles", "common.retry", "common.save",
     "common.textFiles", "common.unknown",
@@ -119,8 +119,8 @@ class CatalogueKeysTest : public QObject {
 private Q_SLOTS:
     void theKeyListIsComplete()
     {
-        QCOMPARE(expectedKeys.size(), 135);
-        QCOMPARE(toSet(expectedKeys).size(), 135);
+        QCOMPARE(expectedKeys.size(), 136);
+        QCOMPARE(toSet(expectedKeys).size(), 136);
         for (auto it = placeholders.begin(); it != placeholders.end(); ++it)
             QVERIFY2(expectedKeys.contains(it.key()), qPrintable(it.key()));
     }
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty() && unused.isEmpty(),
                  qPrintable(QStringLiteral("missing: [") + describe(missing) + QStringLiteral("], not used: [")
                             + describe(unused) + QLatin1Char(']')));
-        QCOMPARE(int(catalogue->size()), 135);  // no key twice
+        QCOMPARE(int(catalogue->size()), 136);  // no key twice
     }
 
     void shippedFilesMatchTheSources_data() { filesDefineExactlyTheKeys_data(); }

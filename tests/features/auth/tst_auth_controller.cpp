@@ -66,6 +66,8 @@ private Q_SLOTS:
     void startFollowsStoredSession_data();
     void startFollowsStoredSession();
     void loginSignsIn();
+    void loginTellsWhenItsSessionIsNotSaved_data();
+    void loginTellsWhenItsSessionIsNotSaved();
     void failedLoginKeepsState_data();
     void failedLoginKeepsState();
     void registrationKeepsState();
@@ -178,6 +180,35 @@ void TestAuthController::loginSignsIn()
     QCOMPARE(auth.state().user()->fullName, QStringLiteral("Teszt Anna"));
     QCOMPARE(changes.size(), 1);
     QCOMPARE(_store->values.value("access_token"), QStringLiteral("h.p.s"));
+}
+
+void TestAuthController::loginTellsWhenItsSessionIsNotSaved_data()
+{
+    QTest::addColumn<bool>("storeKeeps");
+    QTest::addColumn<Response>("answer");
+    QTest::addColumn<int>("told");
+
+    QTest::newRow("saved") << true << Response::json(R"({"access_token":"h.p.s"})") << 0;
+    QTest::newRow("kept until the program closes") << false << Response::json(R"({"access_token":"h.p.s"})") << 1;
+    QTest::newRow("refused sign-in") << false << Response::json("", 401) << 0;
+}
+
+void TestAuthController::loginTellsWhenItsSessionIsNotSaved()
+{
+    QFETCH(bool, storeKeeps);
+    QFETCH(Response, answer);
+    QFETCH(int, told);
+    _server->setResponse(QStringLiteral("/auth/login"), answer);
+    _store->keepsValues = storeKeeps;
+    AuthController &auth = startedController();
+
+    QList<AuthStatus> statusWhenTold;
+    connect(&auth, &AuthController::signInNotSaved, this, [&] { statusWhenTold << auth.state().status(); });
+    awaitTask(auth.login(QStringLiteral("anna@example.hu"), QStringLiteral("pw")));
+    QCOMPARE(statusWhenTold.size(), told);
+    // Told once the session is there, so the message lands over the page the sign-in led to.
+    for (AuthStatus status : statusWhenTold)
+        QCOMPARE(status, AuthStatus::authenticated);
 }
 
 void TestAuthController::failedLoginKeepsState_data()

@@ -38,7 +38,10 @@ QCoro::Task<> AuthController::login(QString email, QString password)
     const auto self = shared_from_this();
     auto repository = _container->readShared(authRepositoryProvider);
     User user = co_await repository->login(email, password);
+    const bool saved = repository->keepsSessionBetweenRuns();
     setState(AuthState::authenticated(std::move(user)));
+    if (!saved)
+        Q_EMIT signInNotSaved();
 }
 
 QCoro::Task<> AuthController::registerAccount(QString email, QString fullName, QString password)

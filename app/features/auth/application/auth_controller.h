@@ -36,6 +36,10 @@ public:
 
     QCoro::Task<> _loadSession();
 
+Q_SIGNALS:
+    // After a sign-in whose session could not be stored: it lasts only until the program closes.
+    void signInNotSaved();
+
 private:
     // Weak: a state holder that keeps this one alive (a running profile refresh) may outlast
     // the registry when the program ends.

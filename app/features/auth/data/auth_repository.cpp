@@ -54,6 +54,11 @@ QCoro::Task<User> AuthRepository::login(QString email, QString password)
     co_return *user;
 }
 
+bool AuthRepository::keepsSessionBetweenRuns() const
+{
+    return _storage->keepsBetweenRuns();
+}
+
 QCoro::Task<QString> AuthRepository::_fetchToken(QString email, QString password)
 {
     Json body = Json::object();

@@ -37,6 +37,9 @@ public:
     QCoro::Task<> cacheUser(User user);
     // Forgets the stored session; the server is not told.
     QCoro::Task<> logout();
+    // False when the session stored now will not be there at the next start (the secure store
+    // refused in this run and keeps it in memory only).
+    bool keepsSessionBetweenRuns() const;
 
 private:
     QCoro::Task<QString> _fetchToken(QString email, QString password);
