@@ -36,7 +36,7 @@ SplashScreen *showSplash(QMainWindow &window)
 
 } // namespace
 
-QCoro::Task<> startUp(QMainWindow *window)
+QCoro::Task<> startUp(QMainWindow *window, std::function<void(ProviderContainer &)> prepare)
 {
     const WidgetGuard<QMainWindow> host(window);
     // Less motion and the text size hold from the splash on.
@@ -88,6 +88,8 @@ QCoro::Task<> startUp(QMainWindow *window)
     container->overrideWithValue(deviceInfoProvider, std::make_shared<DevicePayload>(deviceInfo));
     container->overrideWithValue(ipAddressProvider, std::make_shared<QString>(ipAddress));
     provideAppRouter(*container);
+    if (prepare)
+        prepare(*container);
     QWidget *shown = splash && host->centralWidget() == splash ? host->takeCentralWidget() : nullptr;
     host->setCentralWidget(new CrmApp(*container, host.get(), shown));
     // Children go in the order they were added: the screens must go before the registry they use.

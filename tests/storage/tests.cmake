@@ -56,12 +56,17 @@ endif()
 
 # A keyring that asks: a Secret Service whose prompts the test answers (test_secret_service.py),
 # started by the test itself on the private bus that run_with_keyring.sh --scripted checks.
-add_executable(keychain_prompt_test ${keychain_test_dir}/keychain_prompt_test.cpp)
-target_link_libraries(keychain_prompt_test PRIVATE MerovaneHost TestSupport)
-if(DBUS_RUN_SESSION_EXECUTABLE)
-  add_test(NAME keychain_prompt_test
-    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${keychain_test_dir}/run_with_keyring.sh --scripted
-            $<TARGET_FILE:keychain_prompt_test>)
-  set_tests_properties(keychain_prompt_test PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false" TIMEOUT 180)
-endif()
+# keychain_prompt_test: the store alone; keyring_session_test: the program's start-up and window
+# against the development server.
+foreach(test keychain_prompt_test keyring_session_test)
+  add_executable(${test} ${keychain_test_dir}/${test}.cpp)
+  target_link_libraries(${test} PRIVATE MerovaneHost TestSupport)
+  if(DBUS_RUN_SESSION_EXECUTABLE)
+    add_test(NAME ${test}
+      COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${keychain_test_dir}/run_with_keyring.sh --scripted
+              $<TARGET_FILE:${test}>)
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false" TIMEOUT 180)
+  endif()
+endforeach()
+add_dependencies(keyring_session_test merovane-devserver)
