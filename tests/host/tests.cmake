@@ -63,32 +63,44 @@ set_target_properties(MerovaneCRMEndToEnd PROPERTIES
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
-add_executable(desktop_session_test
-  ${host_test_dir}/desktop_session_test.cpp
-  ${host_test_dir}/accessibility_tree.cpp ${host_test_dir}/accessibility_tree.h
-  ${host_test_dir}/x_display.cpp ${host_test_dir}/x_display.h)
-target_link_libraries(desktop_session_test PRIVATE TestSupport Qt6::DBus PkgConfig::XCB)
-target_compile_definitions(desktop_session_test PRIVATE
-  MEROVANE_E2E_CLIENT="$<TARGET_FILE:MerovaneCRMEndToEnd>"
-  MEROVANE_E2E_PORT=${MEROVANE_E2E_PORT})
-add_dependencies(desktop_session_test MerovaneCRMEndToEnd)
-if(MEROVANE_SANITIZE)
-  target_compile_definitions(desktop_session_test PRIVATE MEROVANE_SANITIZE)
-endif()
-
+# desktop_session_test: a user's session against gnome-keyring. keyring_desktop_test: a desktop
+# whose keyring asks, with the scripted Secret Service (run_with_keyring.sh --scripted).
 find_program(DBUS_RUN_SESSION_EXECUTABLE dbus-run-session)
+foreach(test desktop_session_test keyring_desktop_test)
+  add_executable(${test}
+    ${host_test_dir}/${test}.cpp
+    ${host_test_dir}/desktop_client.cpp ${host_test_dir}/desktop_client.h
+    ${host_test_dir}/accessibility_tree.cpp ${host_test_dir}/accessibility_tree.h
+    ${host_test_dir}/x_display.cpp ${host_test_dir}/x_display.h)
+  target_link_libraries(${test} PRIVATE TestSupport Qt6::DBus PkgConfig::XCB)
+  target_compile_definitions(${test} PRIVATE
+    MEROVANE_E2E_CLIENT="$<TARGET_FILE:MerovaneCRMEndToEnd>"
+    MEROVANE_E2E_PORT=${MEROVANE_E2E_PORT}
+    MEROVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  add_dependencies(${test} MerovaneCRMEndToEnd)
+  if(MEROVANE_SANITIZE)
+    target_compile_definitions(${test} PRIVATE MEROVANE_SANITIZE)
+  endif()
+endforeach()
+
 if(DBUS_RUN_SESSION_EXECUTABLE)
   add_test(NAME desktop_session_test
     COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${PROJECT_SOURCE_DIR}/tests/storage/run_with_keyring.sh
             $<TARGET_FILE:desktop_session_test>)
+  add_test(NAME keyring_desktop_test
+    COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${PROJECT_SOURCE_DIR}/tests/storage/run_with_keyring.sh --scripted
+            $<TARGET_FILE:keyring_desktop_test>)
 else()
-  add_test(NAME desktop_session_test
-    COMMAND sh -c "echo 'dbus-run-session is not installed: install the package dbus-bin (scripts/test does).' >&2; exit 1")
+  foreach(test desktop_session_test keyring_desktop_test)
+    add_test(NAME ${test}
+      COMMAND sh -c "echo 'dbus-run-session is not installed: install the package dbus-bin (scripts/test does).' >&2; exit 1")
+  endforeach()
 endif()
-set_tests_properties(desktop_session_test PROPERTIES
+set_tests_properties(desktop_session_test keyring_desktop_test PROPERTIES
   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.qpa.*=false"
   RESOURCE_LOCK merovane_e2e_port
   TIMEOUT 300)
+add_dependencies(keyring_desktop_test merovane-devserver)
 
 # --- What a screen reader hears ------------------------------------------------------------------
 # The same program read through libatspi as Orca reads it (tests/a11y): Tab walks, dialogs' focus,

@@ -144,6 +144,25 @@ XDisplay::Window XDisplay::createWindow(const QRect &rect)
     return window;
 }
 
+QImage XDisplay::capture(Window window)
+{
+    const QRect rect = geometry(window);
+    if (rect.isEmpty())
+        return {};
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(
+        _connection,
+        xcb_get_image(_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, std::uint16_t(rect.width()),
+                      std::uint16_t(rect.height()), ~0u),
+        nullptr);
+    QImage image;
+    // Xvfb's 24-bit screens hold 32 bits a pixel, blue first: Qt's RGB32 on a little-endian machine.
+    if (reply && reply->depth == 24
+        && xcb_get_image_data_length(reply) == rect.width() * rect.height() * 4)
+        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), QImage::Format_RGB32).copy();
+    std::free(reply);
+    return image;
+}
+
 bool XDisplay::isAbove(Window upper, Window lower)
 {
     xcb_query_tree_reply_t *tree = xcb_query_tree_reply(_connection, xcb_query_tree(_connection, _root), nullptr);

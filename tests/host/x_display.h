@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -36,6 +37,8 @@ public:
     Window createWindow(const QRect &rect);
     // Whether `upper` is stacked above `lower`.
     bool isAbove(Window upper, Window lower);
+    // What the window shows now (a null image when it cannot be read).
+    QImage capture(Window window);
 
 private:
     std::uint32_t atom(const char *name);
