@@ -13,10 +13,12 @@
 #include "crm_app.h"
 #include "core/router/app_router.h"
 #include "features/profile/presentation/components/profile_section.h"
+#include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
 #include "features/profile/presentation/screens/profile_screen.h"
 #include "shots.h"
 #include "support/screen_harness.h"
+#include "support/screen_probes.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -68,6 +70,11 @@ void save(QWidget *widget, const QString &name, const Shot &shot)
     shots::save(widget->grab().toImage(), name, shot);
 }
 
+SessionsSection *sessions(ProfileScreen *screen)
+{
+    return screen->findChild<SessionsSection *>();
+}
+
 // Scrolls the profile so `widget` is in view.
 void scrollTo(ProfileScreen *screen, QWidget *widget)
 {
@@ -82,36 +89,37 @@ void renderAll(const Shot &shot)
         Window window(shot, kWindowSize);
         ProfileScreen *screen = window.screen();
         if (!screen || !waitUntil([&] { return screen->body() == ProfileScreen::Body::content; })
-            || !waitUntil([&] { return screen->sessionsSection()->list()->rows().size() == 5; }))
+            || !waitUntil([&] { return sessions(screen)->list()->rows().size() == 5; }))
             return fail(QStringLiteral("profile"), shot);
         save(window.app.get(), QStringLiteral("profile"), shot);
 
-        scrollTo(screen, screen->sessionsSection());
+        scrollTo(screen, sessions(screen));
         save(window.app.get(), QStringLiteral("profile-sessions"), shot);
-        scrollTo(screen, screen->signOutTile());
+        scrollTo(screen, probes::named(screen, "signOutTile"));
         save(window.app.get(), QStringLiteral("profile-bottom"), shot);
 
         // The keyboard's marks: a row, and a revoke button in the painted list.
-        screen->signOutTile()->setFocus(Qt::TabFocusReason);
+        probes::named(screen, "signOutTile")->setFocus(Qt::TabFocusReason);
         save(window.app.get(), QStringLiteral("profile-focus-row"), shot);
-        screen->themeDropdown()->setFocus(Qt::TabFocusReason);
-        screen->themeDropdown()->openMenu();
+        auto *theme = probes::named<DropdownBase>(screen, "themeDropdown");
+        theme->setFocus(Qt::TabFocusReason);
+        theme->openMenu();
         save(window.app.get(), QStringLiteral("profile-theme-menu"), shot);
-        screen->themeDropdown()->menu()->finish(std::nullopt);
-        scrollTo(screen, screen->sessionsSection());
-        screen->sessionsSection()->refreshButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(screen->sessionsSection()->refreshButton(), Qt::Key_Tab);
+        theme->menu()->finish(std::nullopt);
+        scrollTo(screen, sessions(screen));
+        sessions(screen)->refreshButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(sessions(screen)->refreshButton(), Qt::Key_Tab);
         save(window.app.get(), QStringLiteral("profile-focus-revoke"), shot);
         screen->refresh();  // the pull indicator while the refresh runs
         window.harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::never());
-        scrollTo(screen, screen->header());
+        scrollTo(screen, probes::named(screen, "profileHeader"));
         save(window.app.get(), QStringLiteral("profile-refreshing"), shot);
     }
     {
         Window window(shot, QSize(1800, 900));
         if (!window.screen() || !waitUntil([&] { return window.screen()->body() == ProfileScreen::Body::content; }))
             return fail(QStringLiteral("wide profile"), shot);
-        waitUntil([&] { return window.screen()->sessionsSection()->list()->rows().size() == 5; });
+        waitUntil([&] { return sessions(window.screen())->list()->rows().size() == 5; });
         save(window.app.get(), QStringLiteral("profile-wide"), shot);
     }
     {
@@ -134,9 +142,9 @@ void renderAll(const Shot &shot)
         ProfileScreen *screen = window.screen();
         if (!screen || !waitUntil([&] { return screen->body() == ProfileScreen::Body::content; }))
             return fail(name, shot);
-        waitUntil([&] { return !screen->sessionsSection()->showsProgress(); }, answer.hang ? 300 : 5000);
-        scrollTo(screen, screen->sessionsSection());
-        save(screen->sessionsSection(), name, shot);
+        waitUntil([&] { return !sessions(screen)->showsProgress(); }, answer.hang ? 300 : 5000);
+        scrollTo(screen, sessions(screen));
+        save(sessions(screen), name, shot);
     };
     section(QStringLiteral("sessions-loading"), Response::never());
     section(QStringLiteral("sessions-error"), Response::json(R"({"detail":"Az eszközlista most nem érhető el."})", 503));

@@ -16,6 +16,7 @@
 #include "features/auth/presentation/screens/register_screen.h"
 #include "core/ui/loading_button.h"
 #include "support/app_window.h"
+#include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
 #include "features/profile/presentation/screens/profile_screen.h"
 #include "shots.h"
@@ -120,7 +121,7 @@ void renderAll(const Shot &shot)
         window.router().push(QStringLiteral("/profile"));
         auto *profile = window.page<ProfileScreen>();
         if (!profile || !shots::waitUntil([&] { return profile->body() == ProfileScreen::Body::content; })
-            || !shots::waitUntil([&] { return profile->sessionsSection()->list()->rows().size() == 5; }))
+            || !shots::waitUntil([&] { return profile->findChild<SessionsSection *>()->list()->rows().size() == 5; }))
             return fail(QStringLiteral("profile"), shot);
         save(window, QStringLiteral("profile"), shot);
         window.router().go(QStringLiteral("/reports/2024"));

@@ -24,6 +24,13 @@ inline QString errorOf(AuthTextField *field)
     return field->field()->errorText().value_or(QString());
 }
 
+// The descendant of `root` of type T named `name`; nullptr when there is none.
+template <typename T = QWidget>
+T *named(const QObject *root, const char *name)
+{
+    return root ? root->findChild<T *>(QString::fromLatin1(name)) : nullptr;
+}
+
 // A request's JSON body (null when it is none).
 inline Json bodyOf(const ScriptedHttpServer::Request &request)
 {

@@ -53,6 +53,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/profile/application/sessions_controller.h"
 #include "features/home/presentation/avatar_button.h"
+#include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
 
 #include <QApplication>

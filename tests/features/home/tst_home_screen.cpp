@@ -236,10 +236,10 @@ void TestHomeScreen::avatarOpensProfileAndBackReturns()
     QCOMPARE(app.app->router().stack().size(), 2);
     auto *profile = qobject_cast<ProfileScreen *>(app.app->currentPage());
     QVERIFY(profile);
-    QCOMPARE(profile->topBar()->title(), t("profile.title"));
-    QVERIFY(!profile->topBar()->backButton()->accessibleName().isEmpty());
+    QCOMPARE(profile->findChild<TopBar *>()->title(), t("profile.title"));
+    QVERIFY(!profile->findChild<TopBar *>()->backButton()->accessibleName().isEmpty());
 
-    QTest::mouseClick(profile->topBar()->backButton(), Qt::LeftButton);
+    QTest::mouseClick(profile->findChild<TopBar *>()->backButton(), Qt::LeftButton);
     QCOMPARE(app.app->router().location(), QStringLiteral("/"));
     QCOMPARE(app.page<HomeScreen>(), home);
 

@@ -27,11 +27,13 @@
 #include "features/home/presentation/avatar_button.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/profile/presentation/components/profile_section.h"
+#include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
 #include "features/profile/presentation/screens/profile_screen.h"
 #include "support/api_test_registry.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
+#include "support/screen_probes.h"
 
 #include <QtTest>
 
@@ -106,7 +108,7 @@ private Q_SLOTS:
         QTRY_COMPARE(profile->body(), ProfileScreen::Body::content);
 
         // The demo devices, and this one.
-        SessionList *devices = profile->sessionsSection()->list();
+        SessionList *devices = profile->findChild<SessionsSection *>()->list();
         QTRY_COMPARE(devices->rows().size(), 5);
         int browser = -1;
         int current = 0;
@@ -129,7 +131,7 @@ private Q_SLOTS:
         QTRY_VERIFY(bars->currentText() == revoked || bars->queued().contains(revoked));
 
         // Dark, then English, from the keyboard; both reach the secure store.
-        DropdownBase *theme = profile->themeDropdown();
+        auto *theme = probes::named<DropdownBase>(profile, "themeDropdown");
         theme->setFocus(Qt::TabFocusReason);
         QTest::keyClick(theme, Qt::Key_Space);
         QTest::keyClick(focused(&app), Qt::Key_End);
@@ -137,7 +139,7 @@ private Q_SLOTS:
         QTRY_VERIFY(app.darkTheme());
         QTRY_COMPARE(stored("theme_mode"), std::optional<QString>(QStringLiteral("dark")));
 
-        DropdownBase *language = profile->languageDropdown();
+        auto *language = probes::named<DropdownBase>(profile, "languageDropdown");
         language->setFocus(Qt::TabFocusReason);
         QTest::keyClick(language, Qt::Key_Down, Qt::AltModifier);
         QVERIFY(language->menu());
@@ -151,11 +153,12 @@ private Q_SLOTS:
         QTest::keyClick(english, Qt::Key_Return);
         QTRY_COMPARE(stored("locale_code"), std::optional<QString>(QStringLiteral("en")));
         QTRY_COMPARE(app.resolvedLocale().language(), QLocale::English);
-        QTRY_COMPARE(profile->signOutTile()->title(), QStringLiteral("Sign out"));
+        auto *signOut = probes::named<ProfileActionTile>(profile, "signOutTile");
+        QTRY_COMPARE(signOut->title(), QStringLiteral("Sign out"));
 
         // Sign out: the login screen; the session is gone from the store, the preferences stay.
-        profile->signOutTile()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(profile->signOutTile(), Qt::Key_Space);
+        signOut->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(signOut, Qt::Key_Space);
         QTRY_COMPARE(app.router().location(), QStringLiteral("/login"));
         QTRY_VERIFY(qobject_cast<LoginScreen *>(app.currentPage()));
         QTRY_COMPARE(stored("access_token"), std::nullopt);

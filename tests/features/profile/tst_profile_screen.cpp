@@ -4,8 +4,10 @@
 #include "core/localization/localization_scope.h"
 #include "core/platform/plugins.h"
 #include "core/storage/token_storage.h"
+#include "core/theme/theme_mode.h"
 #include "core/theme/theme_scope.h"
 #include "core/animation/animation.h"
+#include "core/ui/auth_text_field.h"
 #include "core/ui/dropdown.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/icon_button.h"
@@ -24,13 +26,17 @@
 #include "features/home/presentation/home_screen.h"
 #include "features/profile/application/profile_controller.h"
 #include "features/profile/presentation/components/profile_section.h"
+#include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
+#include "features/profile/presentation/screens/header_motion.h"
 #include "features/profile/presentation/screens/profile_screen.h"
 #include "support/await_task.h"
 #include "support/fake_image_picker.h"
 #include "support/screen_harness.h"
+#include "support/screen_probes.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -103,6 +109,12 @@ struct ProfileApp {
     MessageBarHost *bars() { return MessageBarHost::of(screen()); }
 };
 
+// A row of the profile, found by its name.
+ProfileActionTile *tile(QWidget *screen, const char *name)
+{
+    return probes::named<ProfileActionTile>(screen, name);
+}
+
 Json userWith(const QString &fullName, bool twoFactor = false)
 {
     Json user = ScreenHarness::userJson(fullName, QStringLiteral("anna@example.com"));
@@ -143,26 +155,26 @@ private Q_SLOTS:
         ProfileApp app(userWith(fullName));
         QVERIFY(app.contentShown());
         ProfileScreen *screen = app.screen();
-        QCOMPARE(screen->topBar()->title(), t("profile.title"));
-        QCOMPARE(screen->nameTile()->title(), t("profile.name"));
-        QCOMPARE(screen->nameTile()->subtitle(),
+        QCOMPARE(screen->findChild<TopBar *>()->title(), t("profile.title"));
+        QCOMPARE(tile(screen, "nameTile")->title(), t("profile.name"));
+        QCOMPARE(tile(screen, "nameTile")->subtitle(),
                  std::optional<QString>(rowShows.startsWith(QLatin1String("profile.")) ? t(qPrintable(rowShows)) : rowShows));
-        QCOMPARE(screen->emailTile()->subtitle(), std::optional<QString>(QStringLiteral("anna@example.com")));
+        QCOMPARE(tile(screen, "emailTile")->subtitle(), std::optional<QString>(QStringLiteral("anna@example.com")));
         // The header trims: blanks read as the example name.
         const QString headerName = fullName.trimmed().isEmpty() ? t("profile.exampleName") : fullName;
-        QCOMPARE(screen->header()->accessibleName(), headerName);
-        QVERIFY(screen->header()->accessibleDescription().contains(
+        QCOMPARE(probes::named(screen, "profileHeader")->accessibleName(), headerName);
+        QVERIFY(probes::named(screen, "profileHeader")->accessibleDescription().contains(
             currentLocalizations().format(QStringLiteral("profile.memberSince"), {{QStringLiteral("year"), 2024}})));
 
-        QCOMPARE(screen->passwordTile()->subtitle(), std::optional<QString>(t("profile.changePasswordHint")));
-        QCOMPARE(screen->twoFactorTile()->subtitle(), std::optional<QString>(t("profile.disabled")));
-        QCOMPARE(screen->twoFactorTile()->icon(), icons::security);
-        QVERIFY(!screen->twoFactorTile()->hasAction());
-        QVERIFY(!screen->twoFactorSwitch()->value());
-        QCOMPARE(screen->signOutTile()->title(), t("home.logout"));
-        QVERIFY(screen->signOutTile()->isDestructive());
-        QCOMPARE(screen->signOutTile()->subtitle(), std::nullopt);
-        QTRY_COMPARE(screen->sessionsSection()->list()->rows().size(), 2);
+        QCOMPARE(tile(screen, "passwordTile")->subtitle(), std::optional<QString>(t("profile.changePasswordHint")));
+        QCOMPARE(tile(screen, "twoFactorTile")->subtitle(), std::optional<QString>(t("profile.disabled")));
+        QCOMPARE(tile(screen, "twoFactorTile")->icon(), icons::security);
+        QVERIFY(!tile(screen, "twoFactorTile")->hasAction());
+        QVERIFY(!probes::named<Switch>(screen, "twoFactorSwitch")->value());
+        QCOMPARE(tile(screen, "signOutTile")->title(), t("home.logout"));
+        QVERIFY(tile(screen, "signOutTile")->isDestructive());
+        QCOMPARE(tile(screen, "signOutTile")->subtitle(), std::nullopt);
+        QTRY_COMPARE(screen->findChild<SessionsSection *>()->list()->rows().size(), 2);
     }
 
     void keepsItsColumnAt720()
@@ -175,8 +187,8 @@ private Q_SLOTS:
         const QRect inWindow(column->mapTo(app.app.get(), QPoint(0, 0)), column->size());
         QVERIFY(qAbs(inWindow.center().x() - app.app->width() / 2) <= 8);  // centred (a scroll bar aside)
         // Padded 16 at the sides: the header's card starts 16 in.
-        QCOMPARE(app.screen()->header()->mapTo(column, QPoint(0, 0)).x(), 16);
-        QCOMPARE(app.screen()->header()->width(), 720 - 32);
+        QCOMPARE(probes::named(app.screen(), "profileHeader")->mapTo(column, QPoint(0, 0)).x(), 16);
+        QCOMPARE(probes::named(app.screen(), "profileHeader")->width(), 720 - 32);
     }
 
     void errorViewAndRetry()
@@ -190,14 +202,14 @@ private Q_SLOTS:
         screen.resize(600, 700);
         screen.show();
         QTRY_COMPARE(screen.body(), ProfileScreen::Body::error);
-        QCOMPARE(screen.errorMessage()->text(), QStringLiteral("Karbantartás."));
-        QCOMPARE(screen.retryButton()->text(), t("common.retry"));
+        QCOMPARE(probes::named<Label>(&screen, "errorMessage")->text(), QStringLiteral("Karbantartás."));
+        QCOMPARE(probes::named<FilledButton>(&screen, "retryButton")->text(), t("common.retry"));
 
         // A failed retry keeps the error view with the new message; an error of another kind
         // reads "profile.loadError".
         harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::json(R"("not a user")"));
-        QTest::mouseClick(screen.retryButton(), Qt::LeftButton);
-        QTRY_COMPARE(screen.errorMessage()->text(), t("profile.loadError"));
+        QTest::mouseClick(probes::named<FilledButton>(&screen, "retryButton"), Qt::LeftButton);
+        QTRY_COMPARE(probes::named<Label>(&screen, "errorMessage")->text(), t("profile.loadError"));
         QCOMPARE(screen.body(), ProfileScreen::Body::error);
 
         // F5 on the error view retries too; a good answer shows the content.
@@ -206,7 +218,7 @@ private Q_SLOTS:
         screen.setFocus();
         QTest::keyClick(&screen, Qt::Key_F5);
         QTRY_COMPARE(screen.body(), ProfileScreen::Body::content);
-        QCOMPARE(screen.nameTile()->subtitle(), std::optional<QString>(QStringLiteral("Kovács Anna")));
+        QCOMPARE(tile(&screen, "nameTile")->subtitle(), std::optional<QString>(QStringLiteral("Kovács Anna")));
     }
 
     void opensWithTheSignedInUserWhenTheServerIsGone()
@@ -236,16 +248,16 @@ private Q_SLOTS:
         ProfileScreen *screen = app.screen();
         // Held: the content stays and the indicator spins until the answer comes.
         app.harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::never());
-        screen->nameTile()->setFocus(Qt::TabFocusReason);
+        tile(screen, "nameTile")->setFocus(Qt::TabFocusReason);
         if (how == 0)
-            QTest::keyClick(screen->nameTile(), Qt::Key_F5);
+            QTest::keyClick(tile(screen, "nameTile"), Qt::Key_F5);
         else if (how == 1)
-            QTest::keyClick(screen->nameTile(), Qt::Key_R, Qt::ControlModifier);
+            QTest::keyClick(tile(screen, "nameTile"), Qt::Key_R, Qt::ControlModifier);
         else
-            screen->pullToRefresh()->refresh();
+            screen->findChild<PullToRefresh *>()->refresh();
         QTRY_VERIFY(app.profile().state().isLoading());
-        QVERIFY(screen->pullToRefresh()->isRefreshing());
-        QVERIFY(screen->pullToRefresh()->indicatorShown());
+        QVERIFY(screen->findChild<PullToRefresh *>()->isRefreshing());
+        QVERIFY(screen->findChild<PullToRefresh *>()->indicatorShown());
         QCOMPARE(screen->body(), ProfileScreen::Body::content);
     }
 
@@ -257,15 +269,15 @@ private Q_SLOTS:
         app.harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::json(R"({"detail":"Leállás."})", 503));
         app.screen()->refresh();
         QTRY_COMPARE(app.screen()->body(), ProfileScreen::Body::error);
-        QCOMPARE(app.screen()->errorMessage()->text(), QStringLiteral("Leállás."));
-        QTRY_VERIFY(!app.screen()->pullToRefresh()->isRefreshing());
+        QCOMPARE(probes::named<Label>(app.screen(), "errorMessage")->text(), QStringLiteral("Leállás."));
+        QTRY_VERIFY(!app.screen()->findChild<PullToRefresh *>()->isRefreshing());
     }
 
     void twoFactorSwitchMovesOnlyWithTheProfile()
     {
         ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
         QVERIFY(app.contentShown());
-        Switch *control = app.screen()->twoFactorSwitch();
+        Switch *control = probes::named<Switch>(app.screen(), "twoFactorSwitch");
         QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name), t("profile.twoFactor"));
         // The setup dialog ends without true (the placeholder cancels): nothing moves, no message.
         QTest::mouseClick(control, Qt::LeftButton);
@@ -277,8 +289,8 @@ private Q_SLOTS:
                                        Response::json(json::serialize(userWith(QStringLiteral("Kovács Anna"), true))));
         QVERIFY_OK(awaitTask(app.profile().refresh()));
         QVERIFY(control->value());
-        QCOMPARE(app.screen()->twoFactorTile()->icon(), icons::verifiedUser);
-        QCOMPARE(app.screen()->twoFactorTile()->subtitle(), std::optional<QString>(t("profile.enabled")));
+        QCOMPARE(tile(app.screen(), "twoFactorTile")->icon(), icons::verifiedUser);
+        QCOMPARE(tile(app.screen(), "twoFactorTile")->subtitle(), std::optional<QString>(t("profile.enabled")));
     }
 
     void aConfirmationReplacesTheBarShowing()
@@ -286,21 +298,32 @@ private Q_SLOTS:
         ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
         QVERIFY(app.contentShown());
         ProfileScreen *screen = app.screen();
-        // A sheet closed without saving says nothing (the placeholder sheets close that way).
-        QTest::mouseClick(screen->nameTile(), Qt::LeftButton);
-        QTest::keyClick(screen->emailTile(), Qt::Key_Return);
-        QCoreApplication::processEvents();
+        // A sheet closed without saving says nothing.
+        QTest::mouseClick(tile(screen, "nameTile"), Qt::LeftButton);
+        QWidget *sheet = nullptr;
+        QTRY_VERIFY((sheet = probes::named(app.app.get(), "EditNameSheet")));
+        auto *name = probes::named<AuthTextField>(sheet, "NameField");
+        QTest::keyClick(name->lineEdit(), Qt::Key_Escape);
+        QTRY_VERIFY(!probes::named(app.app.get(), "EditNameSheet"));
         QCOMPARE(app.bars()->currentText(), QString());
 
+        // A saved name: its confirmation replaces the bar showing instead of queueing behind it.
         app.bars()->enqueue(QStringLiteral("an earlier bar"));
         QCOMPARE(app.bars()->currentText(), QStringLiteral("an earlier bar"));
-        screen->_snack(t("profile.nameUpdated"));
+        app.harness.server.setResponse(QStringLiteral("/users/me"),
+                                       Response::json(json::serialize(userWith(QStringLiteral("Nagy Péter")))));
+        QTest::keyClick(tile(screen, "nameTile"), Qt::Key_Return);
+        QTRY_VERIFY((sheet = probes::named(app.app.get(), "EditNameSheet")));
+        name = probes::named<AuthTextField>(sheet, "NameField");
+        name->setText(QStringLiteral("Nagy Péter"));
+        QTest::keyClick(name->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(app.bars()->currentText(), t("profile.nameUpdated"));
         QVERIFY(app.bars()->queued().isEmpty());
+        QCOMPARE(tile(screen, "nameTile")->subtitle(), std::optional<QString>(QStringLiteral("Nagy Péter")));
 
         // A failed pick queues behind the bar showing instead.
         app.picker->fails = true;
-        QTest::keyClick(screen->avatar(), Qt::Key_Return);
+        QTest::keyClick(probes::named(screen, "profileAvatar"), Qt::Key_Return);
         QTRY_COMPARE(app.bars()->queued(), QStringList{t("profile.imageLoadError")});
         QCOMPARE(app.bars()->currentText(), t("profile.nameUpdated"));
     }
@@ -319,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
         text.close();
         app.picker->chosenPath = text.fileName();
-        QTest::keyClick(screen->avatar(), Qt::Key_Return);
+        QTest::keyClick(probes::named(screen, "profileAvatar"), Qt::Key_Return);
         QTRY_COMPARE(app.bars()->currentText(), t("profile.imageLoadError"));
         QVERIFY(!app.harness.store().values.contains(QString::fromLatin1(storage_keys::avatarImage)));
         QVERIFY(!home->avatarButton()->showsPicture());
@@ -330,7 +353,7 @@ private Q_SLOTS:
         const QString photo = dir.filePath(QStringLiteral("big.png"));
         QVERIFY(big.save(photo));
         app.picker->chosenPath = photo;
-        QTest::mouseClick(screen->avatar(), Qt::LeftButton);
+        QTest::mouseClick(probes::named(screen, "profileAvatar"), Qt::LeftButton);
         QTRY_VERIFY(home->avatarButton()->showsPicture());
         const QSize shown = home->avatarButton()->picture().size();
         QCOMPARE(shown.width(), 400);
@@ -343,17 +366,17 @@ private Q_SLOTS:
         ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
         QVERIFY(app.contentShown());
         ProfileScreen *screen = app.screen();
-        auto *theme = static_cast<Dropdown<ThemeMode> *>(screen->themeDropdown());
-        auto *language = static_cast<Dropdown<QString> *>(screen->languageDropdown());
+        auto *theme = static_cast<Dropdown<ThemeMode> *>(probes::named<DropdownBase>(screen, "themeDropdown"));
+        auto *language = static_cast<Dropdown<QString> *>(probes::named<DropdownBase>(screen, "languageDropdown"));
 
         // System first, then light, dark; the stored preference is none: system.
         QCOMPARE(theme->labels(), (QStringList{t("theme.device"), t("theme.light"), t("theme.dark")}));
         QCOMPARE(theme->value(), std::optional<ThemeMode>(ThemeMode::system));
-        QCOMPARE(screen->themeTile()->subtitle(), std::optional<QString>(t("theme.systemMode")));
-        QCOMPARE(screen->themeTile()->icon(), icons::devices);
+        QCOMPARE(tile(screen, "themeTile")->subtitle(), std::optional<QString>(t("theme.systemMode")));
+        QCOMPARE(tile(screen, "themeTile")->icon(), icons::devices);
         QCOMPARE(language->labels(), (QStringList{t("language.device"), QStringLiteral("Magyar"), QStringLiteral("English")}));
         QCOMPARE(language->value(), std::optional<QString>(QStringLiteral("en")));
-        QCOMPARE(screen->languageTile()->subtitle(), std::optional<QString>(QStringLiteral("English")));
+        QCOMPARE(tile(screen, "languageTile")->subtitle(), std::optional<QString>(QStringLiteral("English")));
 
         // Dark, from the keyboard: down twice from system.
         theme->setFocus(Qt::TabFocusReason);
@@ -362,8 +385,8 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(theme->value(), std::optional<ThemeMode>(ThemeMode::dark));
-        QCOMPARE(screen->themeTile()->icon(), icons::darkMode);
-        QCOMPARE(screen->themeTile()->subtitle(), std::optional<QString>(t("theme.darkMode")));
+        QCOMPARE(tile(screen, "themeTile")->icon(), icons::darkMode);
+        QCOMPARE(tile(screen, "themeTile")->subtitle(), std::optional<QString>(t("theme.darkMode")));
         QTRY_COMPARE(app.harness.store().values.value(QStringLiteral("theme_mode")), QStringLiteral("dark"));
         QTRY_VERIFY(app.app->darkTheme());
 
@@ -374,21 +397,21 @@ private Q_SLOTS:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY(!app.harness.store().values.contains(QStringLiteral("locale_code")));
         QCOMPARE(language->value(), std::optional<QString>(QStringLiteral("system")));
-        QTRY_COMPARE(screen->languageTile()->subtitle(), std::optional<QString>(t("language.device")));
+        QTRY_COMPARE(tile(screen, "languageTile")->subtitle(), std::optional<QString>(t("language.device")));
 
         // Magyar: the screen follows the catalogue.
         language->openMenu();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_COMPARE(app.harness.store().values.value(QStringLiteral("locale_code")), QStringLiteral("hu"));
-        QTRY_COMPARE(screen->topBar()->title(), QStringLiteral("Profil"));
+        QTRY_COMPARE(screen->findChild<TopBar *>()->title(), QStringLiteral("Profil"));
     }
 
     void signOutLeavesWithoutNavigating()
     {
         ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
         QVERIFY(app.contentShown());
-        QTest::keyClick(app.screen()->signOutTile(), Qt::Key_Space);
+        QTest::keyClick(tile(app.screen(), "signOutTile"), Qt::Key_Space);
         QTRY_COMPARE(app.app->router().location(), QStringLiteral("/login"));
         QCOMPARE(app.app->router().stack().size(), 1);
         QVERIFY(!app.harness.store().values.contains(QString::fromLatin1(storage_keys::accessToken)));
@@ -399,14 +422,23 @@ private Q_SLOTS:
         ProfileApp app(userWith(QStringLiteral("Kovács Anna")), QSize(900, 700));
         QVERIFY(app.contentShown());
         ProfileScreen *screen = app.screen();
-        SessionsSection *sessions = screen->sessionsSection();
+        SessionsSection *sessions = screen->findChild<SessionsSection *>();
         QTRY_COMPARE(sessions->list()->rows().size(), 2);
 
-        const QList<QWidget *> expected{screen->topBar()->backButton(), screen->avatar(), screen->nameTile(),
-                                        screen->emailTile(), screen->passwordTile(), screen->twoFactorSwitch(),
-                                        sessions->refreshButton(), sessions->list(), sessions->revokeOthersButton(),
-                                        screen->themeDropdown(), screen->languageDropdown(), screen->signOutTile()};
-        screen->topBar()->backButton()->setFocus(Qt::TabFocusReason);
+        QWidget *back = screen->findChild<TopBar *>()->backButton();
+        const QList<QWidget *> expected{back,
+                                        probes::named(screen, "profileAvatar"),
+                                        tile(screen, "nameTile"),
+                                        tile(screen, "emailTile"),
+                                        tile(screen, "passwordTile"),
+                                        probes::named(screen, "twoFactorSwitch"),
+                                        sessions->refreshButton(),
+                                        sessions->list(),
+                                        sessions->revokeOthersButton(),
+                                        probes::named(screen, "themeDropdown"),
+                                        probes::named(screen, "languageDropdown"),
+                                        tile(screen, "signOutTile")};
+        back->setFocus(Qt::TabFocusReason);
         QList<QWidget *> visited{QApplication::focusWidget()};
         for (int i = 1; i < expected.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -418,18 +450,18 @@ private Q_SLOTS:
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
             QVERIFY2(iface && !iface->text(QAccessible::Name).isEmpty(), w->metaObject()->className());
         }
-        QCOMPARE(QAccessible::queryAccessibleInterface(screen->nameTile())->role(), QAccessible::Button);
-        QCOMPARE(QAccessible::queryAccessibleInterface(screen->avatar())->role(), QAccessible::Button);
+        QCOMPARE(QAccessible::queryAccessibleInterface(tile(screen, "nameTile"))->role(), QAccessible::Button);
+        QCOMPARE(QAccessible::queryAccessibleInterface(probes::named(screen, "profileAvatar"))->role(), QAccessible::Button);
 
         // Enter on the avatar opens the picker; a cancelled pick says nothing.
-        screen->avatar()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(screen->avatar(), Qt::Key_Space);
+        probes::named(screen, "profileAvatar")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(probes::named(screen, "profileAvatar"), Qt::Key_Space);
         QTRY_COMPARE(app.picker->calls.size(), 1);
         QCOMPARE(app.picker->calls[0].source, ImageSource::gallery);
         QCOMPARE(app.bars()->currentText(), QString());
 
         // Escape returns home.
-        QTest::keyClick(screen->nameTile(), Qt::Key_Escape);
+        QTest::keyClick(tile(screen, "nameTile"), Qt::Key_Escape);
         QTRY_COMPARE(app.app->router().location(), QStringLiteral("/"));
     }
 
@@ -453,10 +485,10 @@ private Q_SLOTS:
         ProfileApp app(userWith(QStringLiteral("Kovács Anna")), QSize(900, 800), language);
         QVERIFY(app.contentShown());
         ProfileScreen *screen = app.screen();
-        SessionsSection *sessions = screen->sessionsSection();
+        SessionsSection *sessions = screen->findChild<SessionsSection *>();
         QTRY_COMPARE(sessions->list()->rows().size(), 2);
         QTRY_VERIFY(!app.profile().state().isLoading());
-        IconButton *back = screen->topBar()->backButton();
+        IconButton *back = screen->findChild<TopBar *>()->backButton();
         IconButton *refresh = sessions->refreshButton();
         QCOMPARE(back->toolTip(), backTooltip);
         QCOMPARE(refresh->toolTip(), refreshTooltip);
@@ -464,13 +496,13 @@ private Q_SLOTS:
 
         const qsizetype listed = app.harness.server.requestsTo(QStringLiteral("/auth/sessions")).size();
         const qsizetype loaded = app.harness.server.requestsTo(QStringLiteral("/auth/autologin")).size();
-        screen->nameTile()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(screen->nameTile(), Qt::Key_F5);
+        tile(screen, "nameTile")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tile(screen, "nameTile"), Qt::Key_F5);
         QTRY_COMPARE(app.harness.server.requestsTo(QStringLiteral("/auth/sessions")).size(), listed + 1);
         QTRY_COMPARE(app.harness.server.requestsTo(QStringLiteral("/auth/autologin")).size(), loaded + 1);
-        QTRY_VERIFY(!screen->pullToRefresh()->isRefreshing());
+        QTRY_VERIFY(!screen->findChild<PullToRefresh *>()->isRefreshing());
 
-        QTest::keyClick(screen->nameTile(), Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(tile(screen, "nameTile"), Qt::Key_Left, Qt::AltModifier);
         QTRY_COMPARE(app.app->router().location(), QStringLiteral("/"));
     }
 
@@ -496,13 +528,13 @@ private Q_SLOTS:
         QTest::keyClick(opener, Qt::Key_Space);
         QVERIFY(app.contentShown());
         ProfileScreen *screen = app.screen();
-        screen->nameTile()->setFocus(Qt::TabFocusReason);
+        tile(screen, "nameTile")->setFocus(Qt::TabFocusReason);
         if (how == QLatin1String("Alt+Left"))
-            QTest::keyClick(screen->nameTile(), Qt::Key_Left, Qt::AltModifier);
+            QTest::keyClick(tile(screen, "nameTile"), Qt::Key_Left, Qt::AltModifier);
         else if (how == QLatin1String("Escape"))
-            QTest::keyClick(screen->nameTile(), Qt::Key_Escape);
+            QTest::keyClick(tile(screen, "nameTile"), Qt::Key_Escape);
         else
-            QTest::keyClick(screen->topBar()->backButton(), Qt::Key_Space);
+            QTest::keyClick(screen->findChild<TopBar *>()->backButton(), Qt::Key_Space);
         QTRY_COMPARE(app.app->currentPage(), home);
         QCOMPARE(QApplication::focusWidget(), opener);
     }
@@ -522,9 +554,9 @@ private Q_SLOTS:
         ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
         QVERIFY(app.contentShown());
         ProfileScreen *screen = app.screen();
-        QWidget *control = opener == QLatin1String("name")       ? static_cast<QWidget *>(screen->nameTile())
-                           : opener == QLatin1String("password") ? static_cast<QWidget *>(screen->passwordTile())
-                                                                 : static_cast<QWidget *>(screen->twoFactorSwitch());
+        QWidget *control = opener == QLatin1String("name")       ? static_cast<QWidget *>(tile(screen, "nameTile"))
+                           : opener == QLatin1String("password") ? static_cast<QWidget *>(tile(screen, "passwordTile"))
+                                                                 : probes::named(screen, "twoFactorSwitch");
         control->setFocus(Qt::TabFocusReason);
         QTest::keyClick(control, Qt::Key_Space);
         QPointer<ModalOverlay> overlay;
@@ -572,6 +604,9 @@ private Q_SLOTS:
         for (int x : {0, 150, 300, 450, 600})
             QCOMPARE(bandColorAt(x, shimmerShift(0), card).alpha(), 0);
         QCOMPARE(slideGradient(0.25, card), QTransform::fromTranslate(150, 0));
+        // Painted only while some of the band is on the card.
+        QVERIFY(bandOnCard(0) && bandOnCard(0.6) && bandOnCard(-0.6));
+        QVERIFY(!bandOnCard(1) && !bandOnCard(-1) && !bandOnCard(0.7) && !bandOnCard(-0.7));
 
         // The pulse: eased there and back.
         QCOMPARE(pulse(0), 0.0);
@@ -584,15 +619,15 @@ private Q_SLOTS:
         ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
         QVERIFY(app.contentShown());
         ProfileScreen *screen = app.screen();
-        QTRY_COMPARE(screen->sessionsSection()->list()->rows().size(), 2);
+        QTRY_COMPARE(screen->findChild<SessionsSection *>()->list()->rows().size(), 2);
         QCoreApplication::processEvents();
 
         PaintCounter paints;
-        QWidget *header = screen->header();
+        QWidget *header = probes::named(screen, "profileHeader");
         const auto sections = screen->findChildren<ProfileSection *>();
         QVERIFY(sections.size() >= 5);
         paints.watch(header);
-        paints.watch(screen->avatar());
+        paints.watch(probes::named(screen, "profileAvatar"));
         for (ProfileSection *s : sections)
             paints.watch(s);
 
@@ -601,24 +636,24 @@ private Q_SLOTS:
         screen->hide();
         screen->show();
         // Showing paints everything once; from then on, frames repaint the header alone.
-        QTRY_VERIFY(paints.count(screen->avatar()) >= 3);
+        QTRY_VERIFY(paints.count(probes::named(screen, "profileAvatar")) >= 3);
         QHash<QWidget *, int> settled;
         for (ProfileSection *s : sections)
             settled[s] = paints.count(s);
-        const int avatarSettled = paints.count(screen->avatar());
-        QTRY_VERIFY(paints.count(screen->avatar()) >= avatarSettled + 10);
+        const int avatarSettled = paints.count(probes::named(screen, "profileAvatar"));
+        QTRY_VERIFY(paints.count(probes::named(screen, "profileAvatar")) >= avatarSettled + 10);
         for (ProfileSection *s : sections)
             QCOMPARE(paints.count(s), settled[s]);
 
         // Minimised: the loops stop. Frames of another animation go by, the header stays still.
         app.app->setWindowState(Qt::WindowMinimized);
         QCoreApplication::processEvents();
-        const int before = paints.count(header) + paints.count(screen->avatar());
+        const int before = paints.count(header) + paints.count(probes::named(screen, "profileAvatar"));
         int frames = 0;
         Animation sentinel;
         sentinel.startLoop([&] { ++frames; }, 1000);
         QTRY_VERIFY(frames >= 10);
-        QCOMPARE(paints.count(header) + paints.count(screen->avatar()), before);
+        QCOMPARE(paints.count(header) + paints.count(probes::named(screen, "profileAvatar")), before);
         app.app->setWindowState(Qt::WindowNoState);
         Animation::setEnabled(false);
     }

@@ -11,6 +11,8 @@
 #include "core/ui/modal_overlay.h"
 #include "core/ui/text_button.h"
 #include "features/profile/application/sessions_controller.h"
+#include "features/profile/presentation/components/session_labels.h"
+#include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
 #include "support/await_task.h"
 #include "support/screen_harness.h"
@@ -123,7 +125,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, platform);
         QFETCH(Icon, icon);
-        QCOMPARE(SessionsSection::_iconFor(platform), icon);
+        QCOMPARE(session_labels::iconFor(platform), icon);
     }
 
     void lastSeenLabel_data()
@@ -166,8 +168,8 @@ private Q_SLOTS:
                                    {{QStringLiteral("count"), expected.section(QLatin1Char(' '), 1).toInt()}});
         }
         QVERIFY(!want.contains(QLatin1String("{count}")));
-        QCOMPARE(SessionsSection::_lastSeenLabel(kNow.addSecs(-secondsAgo), l10n, kNow), want);
-        QCOMPARE(SessionsSection::_lastSeenLabel(std::nullopt, l10n, kNow), l10n.t(QStringLiteral("common.unknown")));
+        QCOMPARE(session_labels::lastSeenLabel(kNow.addSecs(-secondsAgo), l10n, kNow), want);
+        QCOMPARE(session_labels::lastSeenLabel(std::nullopt, l10n, kNow), l10n.t(QStringLiteral("common.unknown")));
     }
 
     void theDateFormIsTheSameInEveryLanguage()
@@ -175,7 +177,7 @@ private Q_SLOTS:
         const QDateTime seen(QDate(2024, 3, 5), QTime(8, 30));
         for (const char *language : {"hu", "en"}) {
             ScreenHarness::useLanguage(QString::fromLatin1(language));
-            QCOMPARE(SessionsSection::_lastSeenLabel(seen, currentLocalizations(), kNow), QStringLiteral("2024. 03. 05."));
+            QCOMPARE(session_labels::lastSeenLabel(seen, currentLocalizations(), kNow), QStringLiteral("2024. 03. 05."));
         }
     }
 
