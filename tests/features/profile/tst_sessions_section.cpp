@@ -14,6 +14,7 @@
 #include "features/profile/presentation/components/session_labels.h"
 #include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
+#include "support/announced_focus.h"
 #include "support/await_task.h"
 #include "support/screen_harness.h"
 
@@ -380,6 +381,70 @@ private Q_SLOTS:
         w.harness.server.setResponse(QStringLiteral("/auth/sessions/a"), Response::json("{}"));
         listInterface->child(0)->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(w.requests(QStringLiteral("DELETE"), QStringLiteral("/auth/sessions/a")), 1);
+    }
+
+    void theFocusedRevokeButtonIsTheFocusedObject_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("how");  // "tab in", "tab on", "backtab in", "down"
+        QTest::addColumn<QString>("device");
+        for (const char *language : {"en", "hu"}) {
+            QTest::addRow("%s, Tab into the list", language) << QString::fromLatin1(language) << "tab in" << "Pixel 8";
+            QTest::addRow("%s, Tab to the next button", language) << QString::fromLatin1(language) << "tab on" << "Firefox";
+            QTest::addRow("%s, Backtab into the list", language) << QString::fromLatin1(language) << "backtab in" << "Firefox";
+            QTest::addRow("%s, the down arrow", language) << QString::fromLatin1(language) << "down" << "Firefox";
+        }
+    }
+
+    // A screen reader says which device a revoke button signs out: with the keyboard focus on it,
+    // the list's focused object is that button, named by its text and described by the device.
+    void theFocusedRevokeButtonIsTheFocusedObject()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, how);
+        QFETCH(QString, device);
+        SectionWindow w(list({session("a", "Pixel 8", "android", false), session("c", "MacBook Pro", "macos", true),
+                              session("b", "Firefox", "web", false)}));
+        QVERIFY(w.loaded());
+        ScreenHarness::useLanguage(language);
+        SessionsSection *section = w.section;
+        SessionList *rows = section->list();
+        if (how == QLatin1String("backtab in")) {
+            section->revokeOthersButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(section->revokeOthersButton(), Qt::Key_Backtab);
+        } else {
+            section->refreshButton()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(section->refreshButton(), Qt::Key_Tab);
+            if (how == QLatin1String("tab on"))
+                QTest::keyClick(rows, Qt::Key_Tab);
+            else if (how == QLatin1String("down"))
+                QTest::keyClick(rows, Qt::Key_Down);
+        }
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rows));
+        // Announced last, after the list that Qt says has the focus.
+        const announced_focus::Heard button{QAccessible::Button, t("sessions.revoke"), device};
+        QTRY_COMPARE(announced_focus::last(), button);
+
+        QAccessibleInterface *listInterface = QAccessible::queryAccessibleInterface(rows);
+        QAccessibleInterface *focused = listInterface->focusChild();
+        QVERIFY(focused);
+        QCOMPARE(focused->role(), QAccessible::Button);
+        QCOMPARE(focused->text(QAccessible::Name), t("sessions.revoke"));
+        QCOMPARE(focused->text(QAccessible::Description), device);
+        QVERIFY(focused->state().focused);
+        // The one focused object: no other button says it has the focus.
+        int focusedButtons = 0;
+        for (int i = 0; i < listInterface->childCount(); ++i)
+            if (QAccessibleInterface *button = listInterface->child(i)->child(0))
+                focusedButtons += button->state().focused ? 1 : 0;
+        QCOMPARE(focusedButtons, 1);
+        // Its row still reads the device, the address and the last-seen time.
+        QAccessibleInterface *row = focused->parent();
+        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->text(QAccessible::Name), device);
+        QCOMPARE(row->text(QAccessible::Description),
+                 session_labels::detailLine(QStringLiteral("203.0.113.9"),
+                                            rows->rows()[listInterface->indexOfChild(row)].lastSeen));
     }
 
     void theHeadingRefreshes()

@@ -300,7 +300,9 @@ void SessionList::ensureRowVisible(int row)
 
 void SessionList::notifyFocus()
 {
-    if (!QAccessible::isActive() || !hasFocus() || _focusRow < 0)
+    // No check of QAccessible::isActive(): updateAccessibility() decides whom to tell, and the
+    // bridges Qt loads hear every event.
+    if (!hasFocus() || _focusRow < 0)
         return;
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
     QAccessibleInterface *row = list ? list->child(_focusRow) : nullptr;
@@ -321,6 +323,9 @@ void SessionList::focusInEvent(QFocusEvent *event)
         _focusRow = revocableAfter(-1, 1);
     QWidget::focusInEvent(event);
     setFocusRow(_focusRow, keyboard);
+    // Qt announces the list itself as focused after this handler returns; the button said after
+    // it is the one a screen reader keeps.
+    QMetaObject::invokeMethod(this, &SessionList::notifyFocus, Qt::QueuedConnection);
 }
 
 void SessionList::focusOutEvent(QFocusEvent *event)
