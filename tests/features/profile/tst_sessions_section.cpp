@@ -1,5 +1,6 @@
 // The signed-in devices section: its icon and last-seen tables, its states, revoking one device
-// and all the others, the keyboard, and what assistive technology sees.
+// and all the others (one request per press while it runs), the keyboard, and what assistive
+// technology sees.
 
 #include "core/localization/localization_scope.h"
 #include "core/theme/theme_scope.h"
@@ -445,6 +446,78 @@ private Q_SLOTS:
         QCOMPARE(row->text(QAccessible::Description),
                  session_labels::detailLine(QStringLiteral("203.0.113.9"),
                                             rows->rows()[listInterface->indexOfChild(row)].lastSeen));
+    }
+
+    void aRunningRevokeTakesNoSecondPress_data()
+    {
+        QTest::addColumn<bool>("allOthers");
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("message");  // a catalogue key, or the server's words
+        QTest::newRow("one device, done") << false << Response::json("{}") << "sessions.revokeSuccess";
+        QTest::newRow("one device, refused") << false << Response::json(R"({"detail":"Nem sikerült."})", 500)
+                                             << QStringLiteral("Nem sikerült.");
+        QTest::newRow("all others, done") << true << Response::json(R"({"revoked":1})") << "sessions.revokeOthersSuccess";
+        QTest::newRow("all others, refused") << true << Response::json(R"({"detail":"Nem sikerült."})", 500)
+                                             << QStringLiteral("Nem sikerült.");
+    }
+
+    // A double click sends one request: while it runs the control rests and looks disabled; a
+    // failure gives it back for another try.
+    void aRunningRevokeTakesNoSecondPress()
+    {
+        QFETCH(bool, allOthers);
+        QFETCH(Response, answer);
+        QFETCH(QString, message);
+        SectionWindow w(list({session("c", "MacBook Pro", "macos", true), session("a", "Pixel 8", "android", false)}));
+        QVERIFY(w.loaded());
+        const QString path = allOthers ? QStringLiteral("/auth/sessions/revoke-others") : QStringLiteral("/auth/sessions/a");
+        const QString method = allOthers ? QStringLiteral("POST") : QStringLiteral("DELETE");
+        w.harness.server.setResponse(path, Response::held());
+        SessionList *rows = w.section->list();
+        TextButton *others = w.section->revokeOthersButton();
+        const auto press = [&] {
+            if (!allOthers) {
+                QTest::mouseClick(rows, Qt::LeftButton, {}, rows->revokeRect(1).center());
+                return;
+            }
+            QTest::mouseClick(others, Qt::LeftButton);
+            // Only an enabled button opens the confirmation; confirm it.
+            if (auto *dialog = w.window->findChild<ModalOverlay *>()) {
+                for (QAbstractButton *b : dialog->content()->findChildren<QAbstractButton *>())
+                    if (b->text() == t("sessions.revoke"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+                QTRY_VERIFY(!w.window->findChild<ModalOverlay *>());
+            }
+        };
+        const auto busy = [&] {
+            return allOthers ? others->buttonStyle().foreground == currentTheme().textButton.disabledForeground
+                             : rows->isRevoking(1);
+        };
+
+        press();
+        QTRY_COMPARE(w.harness.server.heldCount(path), 1);
+        press();
+        QVERIFY(!w.window->findChild<ModalOverlay *>());
+        // A reload's round trip: time for a wrongly sent second request to arrive.
+        QVERIFY_OK(awaitTask(w.controller().refresh()));
+        QCOMPARE(w.requests(method, path), 1);
+        QVERIFY(busy());
+        if (!allOthers)
+            QVERIFY(QAccessible::queryAccessibleInterface(rows)->child(1)->child(0)->state().disabled);
+        // The keyboard focus stays where the press left it: the pressed control.
+        QCOMPARE(QApplication::focusWidget(), allOthers ? static_cast<QWidget *>(others) : rows);
+
+        QCOMPARE(w.harness.server.releaseHeld(path, answer), 1);
+        QTRY_COMPARE(w.bars()->currentText(),
+                     message.startsWith(QLatin1String("sessions.")) ? t(qPrintable(message)) : message);
+        QVERIFY(!busy());
+        QCOMPARE(w.requests(method, path), 1);
+        if (answer.status != 200) {
+            // Given back: the next press sends the request again.
+            w.harness.server.setResponse(path, answer);
+            press();
+            QTRY_COMPARE(w.requests(method, path), 2);
+        }
     }
 
     void theHeadingRefreshes()

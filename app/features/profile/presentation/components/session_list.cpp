@@ -190,13 +190,15 @@ void SessionList::paintEvent(QPaintEvent *event)
         if (!button.isEmpty()) {
             QPainterPath round;
             round.addEllipse(QRectF(button));
-            if (i == _hotRow)
+            const bool busy = isRevoking(i);
+            if (i == _hotRow && !busy)
                 _pointer->paint(p, round, red);
             if (i == _focusRow && hasFocus()) {
-                _keyboard->paint(p, round, red);
+                if (!busy)
+                    _keyboard->paint(p, round, red);
                 _keyboard->paintFocusRing(p, QRectF(button), kButtonSize / 2.0, theme.iconButton.focusRing);
             }
-            icons::close.paint(p, QRectF(button), kButtonIconSize, red);
+            icons::close.paint(p, QRectF(button), kButtonIconSize, busy ? theme.iconButton.disabledColor : red);
         }
     }
 }
@@ -261,8 +263,24 @@ void SessionList::leaveEvent(QEvent *event)
 
 void SessionList::pressRevoke(int row)
 {
-    if (row >= 0 && row < _rows.size() && !_rows[row].session.isCurrent)
+    if (row >= 0 && row < _rows.size() && !_rows[row].session.isCurrent && !isRevoking(row))
         Q_EMIT revokeRequested(row);
+}
+
+void SessionList::setRevoking(const QString &id, bool revoking)
+{
+    if (revoking ? _revoking.contains(id) : !_revoking.remove(id))
+        return;
+    if (revoking)
+        _revoking.insert(id);
+    for (int i = 0; i < _rows.size(); ++i)
+        if (_rows[i].session.id == id)
+            update(revokeRect(i));
+}
+
+bool SessionList::isRevoking(int row) const
+{
+    return row >= 0 && row < _rows.size() && _revoking.contains(_rows[row].session.id);
 }
 
 int SessionList::revocableAfter(int row, int step) const

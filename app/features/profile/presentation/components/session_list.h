@@ -5,6 +5,7 @@
 #include "features/profile/presentation/components/session_row_layout.h"
 
 #include <QList>
+#include <QSet>
 #include <QWidget>
 
 class StateLayer;
@@ -50,8 +51,12 @@ public:
 
     // The row whose revoke button has the focus mark, -1 for none.
     int focusedRow() const { return _focusRow; }
-    // Presses the revoke button of `row` (as a click does).
+    // Presses the revoke button of `row` (as a click does); a button whose request runs ignores it.
     void pressRevoke(int row);
+    // The revoke request of the session `id` runs: its button looks disabled and takes no press.
+    // Kept by id, so it survives new rows (a reload) until the request ends.
+    void setRevoking(const QString &id, bool revoking);
+    bool isRevoking(int row) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -83,6 +88,7 @@ private:
     void notifyFocus();
 
     QList<Row> _rows;
+    QSet<QString> _revoking;
     QString _revokeText;
     QString _badgeText;
     int _focusRow = -1;

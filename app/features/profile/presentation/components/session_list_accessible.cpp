@@ -44,6 +44,7 @@ public:
         QAccessible::State s;
         s.focusable = true;
         s.focused = isValid() && _list->hasFocus() && _list->focusedRow() == _row;
+        s.disabled = isValid() && _list->isRevoking(_row);
         return s;
     }
     void *interface_cast(QAccessible::InterfaceType type) override

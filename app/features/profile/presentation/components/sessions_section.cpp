@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 SessionsSection::SessionsSection(ProviderContainer &container, QWidget *parent, Clock clock)
@@ -65,16 +66,19 @@ SessionsSection::SessionsSection(ProviderContainer &container, QWidget *parent, 
     othersColumn->addWidget(new ProfileTileDivider(_othersBox));
     auto *othersRow = new QHBoxLayout;
     othersRow->setContentsMargins(20, 12, 20, 16);
-    _revokeOthersButton = new TextButton(QString(), _othersBox, [](const AppTheme &t) {
+    _revokeOthersButton = new TextButton(QString(), _othersBox, [this](const AppTheme &t) {
         ButtonStyle st = t.textButton;
-        st.foreground = st.stateLayer = fixed_colors::danger();
+        st.foreground = st.stateLayer = _revokingOthers ? st.disabledForeground : fixed_colors::danger();
         return st;
     });
     _revokeOthersButton->setLeadingIcon(icons::logout);
     othersRow->addWidget(_revokeOthersButton, 0, Qt::AlignLeft);
     othersRow->addStretch(1);
     othersColumn->addLayout(othersRow);
-    connect(_revokeOthersButton, &TextButton::clicked, this, [this] { _revokeOthers(); });
+    connect(_revokeOthersButton, &TextButton::clicked, this, [this] {
+        if (!_revokingOthers)
+            _revokeOthers();
+    });
     column->addWidget(_othersBox);
 
     addChild(body);
@@ -88,6 +92,12 @@ SessionsSection::SessionsSection(ProviderContainer &container, QWidget *parent, 
 }
 
 SessionsSection::~SessionsSection() = default;
+
+void SessionsSection::_showRevokingOthers(bool running)
+{
+    _revokingOthers = running;
+    _revokeOthersButton->update();
+}
 
 bool SessionsSection::showsProgress() const
 {
@@ -147,8 +157,14 @@ void SessionsSection::_revoke(const ActiveSession &session)
     QPointer<SessionsSection> self(this);
     auto controller = _controller;
     const QString id = session.id;
+    // One request per device: its button rests until the answer, so a double click sends one.
+    _list->setRevoking(id, true);
     launchTask(
         [](QPointer<SessionsSection> self, std::shared_ptr<SessionsController> controller, QString id) -> QCoro::Task<> {
+            const auto done = qScopeGuard([self, id] {
+                if (self)
+                    self->_list->setRevoking(id, false);
+            });
             std::optional<QString> failure;
             try {
                 co_await controller->revoke(id);
@@ -177,6 +193,13 @@ void SessionsSection::_revokeOthers()
             const std::optional<bool> answer = co_await Dialog::confirm(self, title, body, cancel, confirm);
             if (answer != true || !self)
                 co_return;
+            // While the request runs the button looks disabled and a press does nothing. It stays
+            // enabled: a disabled button would pass the keyboard focus on, and not get it back.
+            self->_showRevokingOthers(true);
+            const auto done = qScopeGuard([self] {
+                if (self)
+                    self->_showRevokingOthers(false);
+            });
             std::optional<QString> failure;
             try {
                 co_await controller->revokeOthers();

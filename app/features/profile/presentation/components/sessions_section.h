@@ -46,6 +46,7 @@ public:
 private:
     void _revoke(const ActiveSession &session);
     void _revokeOthers();
+    void _showRevokingOthers(bool running);
 
     std::shared_ptr<SessionsController> _controller;
     Clock _clock;
@@ -57,4 +58,5 @@ private:
     QWidget *_othersBox = nullptr;
     TextButton *_revokeOthersButton = nullptr;
     bool _messageIsError = false;
+    bool _revokingOthers = false;  // its request runs: presses of the button do nothing
 };
