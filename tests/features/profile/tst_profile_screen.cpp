@@ -29,11 +29,13 @@
 #include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
 #include "features/profile/presentation/screens/header_motion.h"
+#include "features/profile/presentation/screens/profile_header.h"
 #include "features/profile/presentation/screens/profile_screen.h"
 #include "support/await_task.h"
 #include "support/fake_image_picker.h"
 #include "support/screen_harness.h"
 #include "support/screen_probes.h"
+#include "support/stepped_animations.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -612,6 +614,39 @@ private Q_SLOTS:
         QCOMPARE(pulse(0), 0.0);
         QCOMPARE(pulse(1), 1.0);
         QVERIFY(qAbs(pulse(0.5) - 0.5) < 1e-6);
+    }
+
+    // The header's entrance plays at each appearance: also when the content comes back after a
+    // failed refresh and a good retry; a window restored from minimised just shows it.
+    void theHeaderEntersAgainAfterTheErrorView()
+    {
+        using profile_header::kEntranceMs;
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        QTRY_VERIFY(!app.profile().state().isLoading());
+        ProfileScreen *screen = app.screen();
+        auto *header = probes::named<ProfileHeader>(screen, "profileHeader");
+        QCOMPARE(header->entrance(), 1.0);
+        app.harness.server.setResponse(QStringLiteral("/auth/autologin"), Response::json(R"({"detail":"Leállás."})", 503));
+        screen->refresh();
+        QTRY_COMPARE(screen->body(), ProfileScreen::Body::error);
+
+        SteppedAnimations clock;
+        app.harness.server.setResponse(QStringLiteral("/auth/autologin"),
+                                       Response::json(json::serialize(userWith(QStringLiteral("Kovács Anna")))));
+        QTest::mouseClick(probes::named<FilledButton>(screen, "retryButton"), Qt::LeftButton);
+        QTRY_COMPARE(screen->body(), ProfileScreen::Body::content);
+        QCOMPARE(header->entrance(), 0.0);
+        clock.step(kEntranceMs / 2);
+        QCOMPARE(header->entrance(), 0.875);
+        clock.step(kEntranceMs);
+        QCOMPARE(header->entrance(), 1.0);
+
+        app.app->setWindowState(Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        app.app->setWindowState(Qt::WindowNoState);
+        clock.step(16);
+        QCOMPARE(header->entrance(), 1.0);
     }
 
     void onlyTheHeaderRepaintsWhileItAnimates()

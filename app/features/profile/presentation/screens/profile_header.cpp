@@ -51,7 +51,7 @@ void paintGlow(QPainter &p, const QPointF &centre, double radius, double pulseVa
 
 } // namespace
 
-ProfileHeader::ProfileHeader(ProviderContainer &container, QWidget *parent) : QWidget(parent)
+ProfileHeader::ProfileHeader(ProviderContainer &container, QWidget *parent) : QWidget(parent), _entrance(this)
 {
     setObjectName(QStringLiteral("profileHeader"));
     // The header paints its whole box (the page colour around the card), so nothing beneath it
@@ -142,9 +142,9 @@ void ProfileHeader::resizeEvent(QResizeEvent *event)
 void ProfileHeader::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // Once per appearance of the header: a header shown again (after the window was minimised)
-    // does not play it again.
-    if (!_started) {
+    // Once per appearance of the header, also when it comes back after the error view; a window
+    // restored from the task bar (a spontaneous show) only shows it again.
+    if (!_started || !event->spontaneous()) {
         _started = true;
         _entrance.start([this] { update(); }, 0.0, 1.0, kEntranceMs, QEasingCurve::Linear);
     }
