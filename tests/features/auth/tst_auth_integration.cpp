@@ -188,18 +188,20 @@ void TestAuthIntegration::currentUser()
 
 void TestAuthIntegration::expiredByServerLifetime()
 {
-    DevServerProcess shortLived({QStringLiteral("--token-ttl"), QStringLiteral("2")});
+    // A server whose clock runs a minute behind issues a token for two seconds of its time: it still
+    // takes the token for the sign-in's own follow-up request, while by this machine's clock the
+    // token expired before it was issued.
+    DevServerProcess shortLived({QStringLiteral("--token-ttl"), QStringLiteral("2"), QStringLiteral("--clock-offset"),
+                                 QStringLiteral("-60")});
     QVERIFY2(shortLived.start(), qPrintable(shortLived.error()));
     ApiTestRegistry registry(shortLived.origin());
     auto &repo = registry.container().read(authRepositoryProvider);
-    QVERIFY_OK(awaitTask(repo.login(demoEmail, demoPassword)));
+    const auto signedIn = awaitTask(repo.login(demoEmail, demoPassword));
+    QVERIFY_OK(signedIn);
+    QCOMPARE(signedIn->fullName, demoName);  // the follow-up request was served, not refused
     QVERIFY(registry.store->values.contains("access_token"));
     shortLived.forgetRecords();
 
-    // The token lives two seconds past the second it was issued in: long enough for the sign-in's
-    // own follow-up request on a loaded machine (with none, a new second between the two would
-    // refuse it and sign out), and over three seconds later.
-    QTest::qWait(3100);
     const auto user = awaitTask(repo.currentUser());
     QVERIFY_OK(user);
     QVERIFY(!user->has_value());

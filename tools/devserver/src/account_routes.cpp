@@ -1,6 +1,5 @@
 #include "routes.h"
 
-#include "clock.h"
 #include "http_helpers.h"
 #include "json_views.h"
 #include "log.h"
@@ -16,14 +15,12 @@ constexpr const char *kWrongCurrentPassword = "A jelenlegi jelszó hibás.";
 
 void updateProfile(ServerContext &context, const httplib::Request &req, httplib::Response &res)
 {
-    const auto caller = authenticate(req, res, context);
-    if (!caller)
+    const auto request = readSignedInRequest(req, res, context);
+    if (!request)
         return;
-    const auto body = readJsonObject(req, res);
-    if (!body)
-        return;
+    const auto &[caller, body] = *request;
     std::vector<FieldIssue> issues;
-    const auto fullName = requireString(*body, "full_name", issues);
+    const auto fullName = requireString(body, "full_name", issues);
     if (fullName && trimmed(*fullName).empty())
         issues.push_back({"full_name", "A név megadása kötelező."});
     if (fullName && utf16Length(*fullName) > kMaxNameLength)
@@ -31,23 +28,21 @@ void updateProfile(ServerContext &context, const httplib::Request &req, httplib:
     if (!issues.empty())
         return sendValidationErrors(res, issues);
 
-    context.accounts.setFullName(caller->account.id, trimmed(*fullName));
-    logLine("profile name changed for " + caller->account.email);
-    const auto updated = context.accounts.findById(caller->account.id);
-    sendJson(res, 200, userJson(updated.value_or(caller->account)));
+    context.accounts.setFullName(caller.account.id, trimmed(*fullName));
+    logLine("profile name changed for " + caller.account.email);
+    const auto updated = context.accounts.findById(caller.account.id);
+    sendJson(res, 200, userJson(updated.value_or(caller.account)));
 }
 
 void changePassword(ServerContext &context, const httplib::Request &req, httplib::Response &res)
 {
-    const auto caller = authenticate(req, res, context);
-    if (!caller)
+    const auto request = readSignedInRequest(req, res, context);
+    if (!request)
         return;
-    const auto body = readJsonObject(req, res);
-    if (!body)
-        return;
+    const auto &[caller, body] = *request;
     std::vector<FieldIssue> issues;
-    const auto current = requireString(*body, "current_password", issues);
-    const auto next = requireString(*body, "new_password", issues);
+    const auto current = requireString(body, "current_password", issues);
+    const auto next = requireString(body, "new_password", issues);
     if (!issues.empty())
         return sendValidationErrors(res, issues);
 
@@ -60,50 +55,48 @@ void changePassword(ServerContext &context, const httplib::Request &req, httplib
         return sendFieldErrors(res, 422, "Az új jelszó nem felel meg a követelményeknek.", {{"new_password", rules}});
 
     // 400, not 401: a 401 would make the client drop its session.
-    if (!verifyPassword(*current, caller->account.password)) {
-        logLine("password change refused for " + caller->account.email + ": wrong current password");
+    if (!verifyPassword(*current, caller.account.password)) {
+        logLine("password change refused for " + caller.account.email + ": wrong current password");
         return sendDetail(res, 400, kWrongCurrentPassword);
     }
-    context.accounts.setPassword(caller->account.id, hashPassword(*next));
-    logLine("password changed for " + caller->account.email);
+    context.accounts.setPassword(caller.account.id, hashPassword(*next));
+    logLine("password changed for " + caller.account.email);
     sendDetail(res, 200, "A jelszó megváltozott.");
 }
 
 void changeEmail(ServerContext &context, const httplib::Request &req, httplib::Response &res)
 {
-    const auto caller = authenticate(req, res, context);
-    if (!caller)
+    const auto request = readSignedInRequest(req, res, context);
+    if (!request)
         return;
-    const auto body = readJsonObject(req, res);
-    if (!body)
-        return;
+    const auto &[caller, body] = *request;
     std::vector<FieldIssue> issues;
-    const auto newEmail = requireString(*body, "new_email", issues);
-    const auto current = requireString(*body, "current_password", issues);
+    const auto newEmail = requireString(body, "new_email", issues);
+    const auto current = requireString(body, "current_password", issues);
     if (newEmail && !isValidEmail(*newEmail))
         issues.push_back({"new_email", "Érvénytelen e-mail-cím."});
     if (!issues.empty())
         return sendValidationErrors(res, issues);
 
-    if (!verifyPassword(*current, caller->account.password)) {
-        logLine("e-mail change refused for " + caller->account.email + ": wrong current password");
+    if (!verifyPassword(*current, caller.account.password)) {
+        logLine("e-mail change refused for " + caller.account.email + ": wrong current password");
         return sendDetail(res, 400, kWrongCurrentPassword);
     }
-    if (emailKey(*newEmail) == emailKey(caller->account.email))
+    if (emailKey(*newEmail) == emailKey(caller.account.email))
         return sendDetail(res, 400, "Ez már a jelenlegi e-mail-címed.");
     if (context.accounts.findByEmail(*newEmail))
         return sendDetail(res, 409, "Ez az e-mail-cím már foglalt.");
 
     const std::string token = context.links.issue(
-        {LinkKind::ConfirmEmailChange, caller->account.id, trimmed(*newEmail), nowSeconds() + kEmailChangeLinkLifetime});
-    logLine("e-mail change requested for " + caller->account.email + " to " + trimmed(*newEmail)
+        {LinkKind::ConfirmEmailChange, caller.account.id, trimmed(*newEmail), context.now() + kEmailChangeLinkLifetime});
+    logLine("e-mail change requested for " + caller.account.email + " to " + trimmed(*newEmail)
             + "; confirmation link: " + context.origin + "/auth/confirm-email?token=" + token);
     sendDetail(res, 202, "Megerősítő levelet küldtünk az új címre. A cím a megerősítés után változik meg.");
 }
 
 void confirmEmail(ServerContext &context, const httplib::Request &req, httplib::Response &res)
 {
-    const auto link = context.links.take(LinkKind::ConfirmEmailChange, req.get_param_value("token"), nowSeconds());
+    const auto link = context.links.take(LinkKind::ConfirmEmailChange, req.get_param_value("token"), context.now());
     if (!link)
         return sendText(res, 400, "A hivatkozás érvénytelen vagy lejárt.\n");
     const auto before = context.accounts.findById(link->accountId);

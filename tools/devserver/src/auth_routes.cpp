@@ -1,6 +1,5 @@
 #include "routes.h"
 
-#include "clock.h"
 #include "http_helpers.h"
 #include "json_views.h"
 #include "log.h"
@@ -83,7 +82,7 @@ void login(ServerContext &context, const httplib::Request &req, httplib::Respons
                 + "; the client sends no code, so the password alone is accepted");
     }
 
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = context.now();
     Session session = describeSession(req, *body);
     session.accountId = account->id;
     session.createdAt = now;
@@ -113,7 +112,7 @@ void registerAccount(ServerContext &context, const httplib::Request &req, httpli
     if (!issues.empty())
         return sendValidationErrors(res, issues);
 
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = context.now();
     const auto account = context.accounts.create(*email, *fullName, hashPassword(*password), now);
     if (!account) {
         logLine("registration refused for " + trimmed(*email) + ": address taken");
@@ -140,7 +139,7 @@ void forgotPassword(ServerContext &context, const httplib::Request &req, httplib
     // The answer is the same whether or not the account exists.
     if (const auto account = context.accounts.findByEmail(*email)) {
         const std::string token =
-            context.links.issue({LinkKind::ResetPassword, account->id, {}, nowSeconds() + kResetLinkLifetime});
+            context.links.issue({LinkKind::ResetPassword, account->id, {}, context.now() + kResetLinkLifetime});
         logLine("password reset requested for " + account->email + "; reset link: " + context.origin
                 + "/auth/reset-password?token=" + token);
     } else {
@@ -157,7 +156,7 @@ void autologin(ServerContext &context, const httplib::Request &req, httplib::Res
 
 void verifyEmail(ServerContext &context, const httplib::Request &req, httplib::Response &res)
 {
-    const auto link = context.links.take(LinkKind::VerifyEmail, req.get_param_value("token"), nowSeconds());
+    const auto link = context.links.take(LinkKind::VerifyEmail, req.get_param_value("token"), context.now());
     if (!link || !context.accounts.markEmailVerified(link->accountId))
         return sendText(res, 400, "A hivatkozás érvénytelen vagy lejárt.\n");
     if (const auto account = context.accounts.findById(link->accountId))
@@ -202,7 +201,7 @@ void resetPassword(ServerContext &context, const httplib::Request &req, httplib:
     if (utf16Length(newPassword) < kMinPasswordLength)
         return sendValidationErrors(res, {{"new_password", kShortPassword}});
 
-    const auto link = context.links.take(LinkKind::ResetPassword, token, nowSeconds());
+    const auto link = context.links.take(LinkKind::ResetPassword, token, context.now());
     if (!link || !context.accounts.setPassword(link->accountId, hashPassword(newPassword)))
         return sendDetail(res, 400, "A hivatkozás érvénytelen vagy lejárt.");
     const int revoked = context.sessions.revokeAllBut(link->accountId, {});

@@ -5,10 +5,10 @@
 
 namespace devserver {
 
-std::int64_t nowSeconds()
+std::int64_t SystemClock::nowSeconds() const
 {
     using namespace std::chrono;
-    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count() + m_offset;
 }
 
 std::string isoUtc(std::int64_t unixSeconds)

@@ -30,13 +30,14 @@ DevServer::DevServer(const Options &options)
     : m_options(options)
     , m_recorder(options.recordFile.empty() ? nullptr : std::make_unique<RequestRecorder>(options.recordFile))
     , m_server(makeServer(options, m_error))
-    , m_context(options.tokenSecret, options.tokenLifetimeSeconds)
+    , m_context(options.tokenSecret, options.tokenLifetimeSeconds,
+                options.clock ? options.clock : std::make_shared<SystemClock>(options.clockOffsetSeconds))
     , m_pipeline(options.delayMs, options.fault, m_recorder.get())
 {
     if (m_recorder && !m_recorder->isOpen() && m_error.empty())
         m_error = "cannot open the record file " + options.recordFile;
 
-    const std::int64_t started = nowSeconds();
+    const std::int64_t started = m_context.now();
     if (const auto demo = m_context.accounts.create(kDemoEmail, kDemoFullName, hashPassword(kDemoPassword), started)) {
         m_context.accounts.markEmailVerified(demo->id);
         for (const DemoSession &seed : kDemoSessions) {

@@ -1,6 +1,7 @@
 #include "encoding.h"
 
-#include <array>
+#include "bit_packer.h"
+
 #include <cstdint>
 
 namespace devserver {
@@ -46,65 +47,54 @@ bool isUnreserved(unsigned char c)
         || c == '.' || c == '_' || c == '~';
 }
 
+// Bytes as letters of `width` bits each (Base32: 5, Base64: 6), the last one filled with zero bits.
+std::string encodeGroups(std::string_view bytes, int width, std::string_view alphabet)
+{
+    std::string out;
+    BitPacker packer(width);
+    const auto letter = [&](std::uint32_t value) { out += alphabet[value]; };
+    for (unsigned char byte : bytes)
+        packer.add(byte, 8, letter);
+    packer.flush(letter);
+    return out;
+}
+
+// The reverse: the bits of the letters regrouped as bytes; the bits that make no whole byte are
+// the encoder's fill. Characters in `skipped` are passed over; any other unknown one fails.
+std::optional<std::string> decodeGroups(std::string_view text, int width, int (*valueOf)(char),
+                                        std::string_view skipped)
+{
+    std::string out;
+    BitPacker packer(8);
+    const auto byte = [&](std::uint32_t value) { out += static_cast<char>(value); };
+    for (char c : text) {
+        if (skipped.find(c) != std::string_view::npos)
+            continue;
+        const int value = valueOf(c);
+        if (value < 0)
+            return std::nullopt;
+        packer.add(static_cast<std::uint32_t>(value), width, byte);
+    }
+    return out;
+}
+
 } // namespace
 
 std::string base32Encode(std::string_view bytes)
 {
-    std::string out;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (unsigned char byte : bytes) {
-        buffer = (buffer << 8) | byte;
-        bits += 8;
-        while (bits >= 5) {
-            out += kBase32Alphabet[(buffer >> (bits - 5)) & 0x1F];
-            bits -= 5;
-        }
-    }
-    if (bits > 0)
-        out += kBase32Alphabet[(buffer << (5 - bits)) & 0x1F];
-    return out;
+    return encodeGroups(bytes, 5, kBase32Alphabet);
 }
 
 std::optional<std::string> base32Decode(std::string_view text)
 {
     while (!text.empty() && text.back() == '=')
         text.remove_suffix(1);
-    std::string out;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == ' ' || c == '-')
-            continue;
-        const int value = base32Value(c);
-        if (value < 0)
-            return std::nullopt;
-        buffer = (buffer << 5) | static_cast<std::uint32_t>(value);
-        bits += 5;
-        if (bits >= 8) {
-            out += static_cast<char>((buffer >> (bits - 8)) & 0xFF);
-            bits -= 8;
-        }
-    }
-    return out;
+    return decodeGroups(text, 5, base32Value, " -");
 }
 
 std::string base64UrlEncode(std::string_view bytes)
 {
-    std::string out;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (unsigned char byte : bytes) {
-        buffer = (buffer << 8) | byte;
-        bits += 8;
-        while (bits >= 6) {
-            out += kBase64UrlAlphabet[(buffer >> (bits - 6)) & 0x3F];
-            bits -= 6;
-        }
-    }
-    if (bits > 0)
-        out += kBase64UrlAlphabet[(buffer << (6 - bits)) & 0x3F];
-    return out;
+    return encodeGroups(bytes, 6, kBase64UrlAlphabet);
 }
 
 std::optional<std::string> base64UrlDecode(std::string_view text)
@@ -114,21 +104,7 @@ std::optional<std::string> base64UrlDecode(std::string_view text)
     // A single leftover character can't encode a whole byte.
     if (text.size() % 4 == 1)
         return std::nullopt;
-    std::string out;
-    std::uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        const int value = base64UrlValue(c);
-        if (value < 0)
-            return std::nullopt;
-        buffer = (buffer << 6) | static_cast<std::uint32_t>(value);
-        bits += 6;
-        if (bits >= 8) {
-            out += static_cast<char>((buffer >> (bits - 8)) & 0xFF);
-            bits -= 8;
-        }
-    }
-    return out;
+    return decodeGroups(text, 6, base64UrlValue, "");
 }
 
 std::string percentEncode(std::string_view text)

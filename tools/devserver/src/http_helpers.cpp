@@ -1,6 +1,5 @@
 #include "http_helpers.h"
 
-#include "clock.h"
 #include "encoding.h"
 
 #include <algorithm>
@@ -171,7 +170,7 @@ std::optional<Caller> authenticate(const httplib::Request &req, httplib::Respons
         return std::nullopt;
     }
 
-    const std::int64_t now = nowSeconds();
+    const std::int64_t now = context.now();
     const auto verified = context.tokens.verify(header.substr(scheme.size()), now);
     if (const auto *error = std::get_if<TokenError>(&verified)) {
         sendDetail(res, 401, *error == TokenError::Expired ? "A token lejárt. Jelentkezz be újra."
@@ -187,6 +186,18 @@ std::optional<Caller> authenticate(const httplib::Request &req, httplib::Respons
         return std::nullopt;
     }
     return Caller{std::move(*account), claims.sessionId};
+}
+
+std::optional<SignedInRequest> readSignedInRequest(const httplib::Request &req, httplib::Response &res,
+                                                   ServerContext &context)
+{
+    auto caller = authenticate(req, res, context);
+    if (!caller)
+        return std::nullopt;
+    auto body = readJsonObject(req, res);
+    if (!body)
+        return std::nullopt;
+    return SignedInRequest{std::move(*caller), std::move(*body)};
 }
 
 } // namespace devserver

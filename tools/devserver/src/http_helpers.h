@@ -63,4 +63,13 @@ struct Caller {
 // and marks the session as seen. On failure it has answered 401 {"detail": ...}.
 std::optional<Caller> authenticate(const httplib::Request &req, httplib::Response &res, ServerContext &context);
 
+// A signed-in caller and the JSON object they sent: authenticate(), then readJsonObject(). On
+// failure it has answered (401, or 422 for the body).
+struct SignedInRequest {
+    Caller caller;
+    json body;
+};
+std::optional<SignedInRequest> readSignedInRequest(const httplib::Request &req, httplib::Response &res,
+                                                   ServerContext &context);
+
 } // namespace devserver

@@ -60,6 +60,14 @@ const std::map<std::string, Setter> &setters()
              o.tokenLifetimeSeconds = *ttl;
              return std::string();
          }},
+        {"--clock-offset", [](Options &o, const std::string &v) {
+             constexpr std::int64_t tenYears = std::int64_t{10} * 365 * 24 * 3600;
+             const auto offset = parseInteger<std::int64_t>(v, -tenYears, tenYears);
+             if (!offset)
+                 return std::string("--clock-offset needs a number of seconds (ten years back or ahead at most)");
+             o.clockOffsetSeconds = *offset;
+             return std::string();
+         }},
         {"--delay-ms", [](Options &o, const std::string &v) {
              const auto delay = parseInteger<int>(v, 0, 3'600'000);
              if (!delay)
@@ -137,6 +145,7 @@ std::string usageText(const std::string &program)
            "  --tls-key FILE        PEM private key of the certificate\n"
            "  --token-secret S      HMAC key that signs access tokens (default: a fixed development key)\n"
            "  --token-ttl SECONDS   access token lifetime (default 86400)\n"
+           "  --clock-offset S      run the server's clock S seconds ahead (negative: behind)\n"
            "  --delay-ms N          delay every answer by N milliseconds\n"
            "  --fault MODE          answer every request wrongly: html500, malformed-json, hang\n"
            "  --record FILE         append one JSON line per received request to FILE\n"

@@ -2,7 +2,10 @@
 
 // Command-line options of the development server.
 
+#include "clock.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,6 +32,9 @@ struct Options {
     int delayMs = 0;
     FaultMode fault = FaultMode::None;
     std::string recordFile;
+    std::int64_t clockOffsetSeconds = 0;
+    // The server's clock; none: the machine's, shifted by clockOffsetSeconds. Tests set their own.
+    std::shared_ptr<const Clock> clock;
     bool showHelp = false;
 
     bool usesTls() const { return !tlsCertFile.empty(); }

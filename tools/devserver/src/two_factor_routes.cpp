@@ -1,6 +1,5 @@
 #include "routes.h"
 
-#include "clock.h"
 #include "encoding.h"
 #include "http_helpers.h"
 #include "log.h"
@@ -39,23 +38,21 @@ void setup(ServerContext &context, const httplib::Request &req, httplib::Respons
 
 void enable(ServerContext &context, const httplib::Request &req, httplib::Response &res)
 {
-    const auto caller = authenticate(req, res, context);
-    if (!caller)
+    const auto request = readSignedInRequest(req, res, context);
+    if (!request)
         return;
-    const auto body = readJsonObject(req, res);
-    if (!body)
-        return;
+    const auto &[caller, body] = *request;
     std::vector<FieldIssue> issues;
-    const auto code = requireString(*body, "code", issues);
+    const auto code = requireString(body, "code", issues);
     if (!issues.empty())
         return sendValidationErrors(res, issues);
 
-    const Account &account = caller->account;
+    const Account &account = caller.account;
     if (account.twoFactorEnabled)
         return sendDetail(res, 400, "A kétlépcsős azonosítás már be van kapcsolva.");
     if (account.pendingTotpKey.empty())
         return sendDetail(res, 400, "Előbb kérj új kulcsot a beállításhoz.");
-    if (!verifyTotp(account.pendingTotpKey, *code, nowSeconds())) {
+    if (!verifyTotp(account.pendingTotpKey, *code, context.now())) {
         logLine("two-factor enable refused for " + account.email + ": wrong code");
         return sendDetail(res, 400, kInvalidCode);
     }
@@ -69,22 +66,20 @@ void enable(ServerContext &context, const httplib::Request &req, httplib::Respon
 
 void disable(ServerContext &context, const httplib::Request &req, httplib::Response &res)
 {
-    const auto caller = authenticate(req, res, context);
-    if (!caller)
+    const auto request = readSignedInRequest(req, res, context);
+    if (!request)
         return;
-    const auto body = readJsonObject(req, res);
-    if (!body)
-        return;
+    const auto &[caller, body] = *request;
     std::vector<FieldIssue> issues;
-    const auto code = requireString(*body, "code", issues);
+    const auto code = requireString(body, "code", issues);
     if (!issues.empty())
         return sendValidationErrors(res, issues);
 
-    const Account &account = caller->account;
+    const Account &account = caller.account;
     if (!account.twoFactorEnabled)
         return sendDetail(res, 400, "A kétlépcsős azonosítás nincs bekapcsolva.");
 
-    if (verifyTotp(account.totpKey, *code, nowSeconds())) {
+    if (verifyTotp(account.totpKey, *code, context.now())) {
         logLine("two-factor disabled for " + account.email + " with a one-time code");
     } else if (context.accounts.consumeRecoveryCode(account.id, normaliseRecoveryCode(*code))) {
         logLine("two-factor disabled for " + account.email + " with a recovery code");

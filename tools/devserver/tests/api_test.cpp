@@ -43,7 +43,7 @@ std::vector<std::string> detailMessages(const Reply &reply)
 
 std::string currentCode(const std::string &base32Secret)
 {
-    return totp(base32Decode(base32Secret).value_or(""), nowSeconds());
+    return totp(base32Decode(base32Secret).value_or(""), SystemClock().nowSeconds());
 }
 
 void testIpEcho(const TestServer &server)
@@ -115,7 +115,7 @@ void testSignIn(const TestServer &server)
     CHECK(platforms == std::vector<std::string>({"ios", "windows", "tizen", "web"}));
 
     const Reply foreignKey = server.call(
-        "GET", "/auth/autologin", std::nullopt, TokenSigner("some other key", 60).issue("1", "x", nowSeconds()));
+        "GET", "/auth/autologin", std::nullopt, TokenSigner("some other key", 60).issue("1", "x", SystemClock().nowSeconds()));
     CHECK_EQ(foreignKey.status, 401);
 }
 

@@ -250,7 +250,8 @@ void testOptions()
     CHECK(!defaults.options.usesTls());
 
     const auto full = parse({"--port", "0", "--token-ttl=60", "--token-secret", "k", "--delay-ms", "250", "--fault",
-                             "malformed-json", "--record", "/tmp/r.jsonl", "--tls-cert", "c.pem", "--tls-key", "k.pem"});
+                             "malformed-json", "--record", "/tmp/r.jsonl", "--tls-cert", "c.pem", "--tls-key", "k.pem",
+                             "--clock-offset", "-3600"});
     CHECK(full.error.empty());
     CHECK_EQ(full.options.port, 0);
     CHECK_EQ(full.options.tokenLifetimeSeconds, 60);
@@ -258,6 +259,7 @@ void testOptions()
     CHECK_EQ(full.options.delayMs, 250);
     CHECK(full.options.fault == FaultMode::MalformedJson);
     CHECK_EQ(full.options.recordFile, "/tmp/r.jsonl");
+    CHECK_EQ(full.options.clockOffsetSeconds, -3600);
     CHECK(full.options.usesTls());
     CHECK(parse({"--fault", "hang"}).options.fault == FaultMode::Hang);
     CHECK(parse({"--fault=html500"}).options.fault == FaultMode::Html500);
@@ -266,7 +268,8 @@ void testOptions()
     for (const auto &bad : std::vector<std::vector<const char *>>{
              {"--port", "65536"}, {"--port", "-1"}, {"--port", "80x"}, {"--port"}, {"--fault", "crash"},
              {"--tls-cert", "c.pem"}, {"--tls-key", "k.pem"}, {"--token-ttl", "-5"}, {"--token-secret", ""},
-             {"--delay-ms", "soon"}, {"--verbose"}, {"stray"}}) {
+             {"--delay-ms", "soon"}, {"--clock-offset", "315360001"}, {"--clock-offset", "1h"}, {"--verbose"},
+             {"stray"}}) {
         CHECK(!parse(bad).error.empty());
     }
 }
@@ -343,6 +346,17 @@ void testClock()
     check::section("ISO 8601 time stamps");
     CHECK_EQ(isoUtc(0), "1970-01-01T00:00:00Z");
     CHECK_EQ(isoUtc(1111111109), "2005-03-18T01:58:29Z");
+
+    check::section("clocks");
+    // An hour behind the machine's clock, give or take the second that may turn between readings.
+    const std::int64_t behind = SystemClock(-3600).nowSeconds() - SystemClock().nowSeconds();
+    CHECK(behind == -3600 || behind == -3601);
+    SettableClock clock(1000);
+    CHECK_EQ(clock.nowSeconds(), 1000);
+    clock.advance(5);
+    CHECK_EQ(clock.nowSeconds(), 1005);
+    clock.set(7);
+    CHECK_EQ(clock.nowSeconds(), 7);
 }
 
 } // namespace

@@ -77,15 +77,20 @@ void testBusyPort(const TestServer &running)
 void testTokenExpiry()
 {
     check::section("token lifetime option");
+    const auto clock = std::make_shared<SettableClock>(1'700'000'000);
     Options options;
     options.tokenLifetimeSeconds = 1;
+    options.clock = clock;
     TestServer server(options);
     const std::string token = signIn(server, kDemoEmail, kDemoPassword);
     CHECK_EQ(server.call("GET", "/auth/autologin", std::nullopt, token).status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    // Valid through the second of its `exp`, expired from the next one on.
+    clock->advance(1);
+    CHECK_EQ(server.call("GET", "/auth/autologin", std::nullopt, token).status, 200);
+    clock->advance(1);
     const Reply expired = server.call("GET", "/auth/autologin", std::nullopt, token);
     CHECK_EQ(expired.status, 401);
-    CHECK(expired.data.is_object() && expired.data["detail"].is_string());
+    CHECK(expired.data.is_object() && expired.data.value("detail", "") == "A token lejárt. Jelentkezz be újra.");
 }
 
 void testFaults()
