@@ -46,7 +46,14 @@ set(MEROVANE_LAYERS
 
 # Folders whose files include no network, storage or JSON header of Qt or a library either.
 set(MEROVANE_NO_IO_LAYERS "^core/ui$" "/presentation(/|$)")
-set(MEROVANE_IO_HEADERS "^(QNetwork|QtNetwork/|QSsl|QTcp|QUdp|QHostAddress|QHttp|QJson|QtCore/QJson|nlohmann/|qcoro/network/|qcoro/qcoronetwork)")
+# Those headers, matched against the include in lower case: Qt Network and Qt SQL whole (their
+# classes, module paths and umbrellas), QSettings and Qt's JSON classes in every spelling
+# (<QSettings>, <QtCore/QSettings>, <qsettings.h>), QtKeychain, nlohmann-json and QCoro's network
+# awaitables.
+set(MEROVANE_IO_HEADERS "^(qt(network|sql)(/|$)|(qt[a-z]+/)?q(network|ssl|tcp|udp|dtls|ocsp|hostaddress|hostinfo|http|localsocket|localserver|abstractsocket|dns|sql|settings|json)|qt[0-9]*keychain/|keychain\\.h$|nlohmann/|qcoro/network/|qcoro/qcoro(network|abstractsocket|tcpserver|localsocket|websocket))")
+# And a module's umbrella in any case (<QtCore> brings in QSettings and the JSON classes, and
+# every other umbrella brings in <QtCore>): matched as written.
+set(MEROVANE_IO_UMBRELLAS "^Qt[A-Z][A-Za-z0-9]*(/Qt[A-Z][A-Za-z0-9]*)?$")
 
 # Known exceptions, "<file> <include>" or "<file> \"include\"", each with what removes it.
 set(MEROVANE_LAYER_EXCEPTIONS)

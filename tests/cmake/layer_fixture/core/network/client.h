@@ -1,0 +1,4 @@
+#pragma once
+#include "core/utils/text.h"
+#include <QNetworkReply>
+#include <nlohmann/json.hpp>

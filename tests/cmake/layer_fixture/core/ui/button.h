@@ -1,0 +1,3 @@
+#pragma once
+#include "core/network/api_exception.h"
+#include <QWidget>

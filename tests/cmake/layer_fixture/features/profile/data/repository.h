@@ -1,0 +1,3 @@
+#pragma once
+#include "core/network/client.h"
+#include <QJsonObject>

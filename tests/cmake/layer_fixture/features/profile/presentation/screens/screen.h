@@ -1,0 +1,3 @@
+#pragma once
+#include "features/profile/application/controller.h"
+#include "../components/card.h"
