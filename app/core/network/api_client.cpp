@@ -81,8 +81,8 @@ std::shared_ptr<HttpClient> createApiClient(std::shared_ptr<TokenStorage> storag
 {
     HttpClientConfig config;
     config.baseUrl = std::move(baseUrl);
-    config.connectTimeout = connectTimeout;
-    config.receiveTimeout = receiveTimeout;
+    config.limits.connectTimeout = connectTimeout;
+    config.limits.receiveTimeout = receiveTimeout;
     config.defaultHeaders = deviceHeaders(device);
     // Every request carries the device headers and most the bearer token, and Qt would copy both
     // onto a redirect to another host. Redirects are followed within the API's origin (same

@@ -3,8 +3,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -29,14 +27,6 @@ std::optional<Json> decodeResponseBody(const QByteArray &contentType, const QByt
     auto value = json::parse(body);
     malformed = !value;
     return value;
-}
-
-bool bodyCutShort(const QNetworkReply &reply, qint64 received)
-{
-    if (reply.error() != QNetworkReply::NoError)
-        return true;
-    const QVariant declared = reply.header(QNetworkRequest::ContentLengthHeader);
-    return declared.isValid() && received < declared.toLongLong() && !reply.hasRawHeader("Content-Encoding");
 }
 
 namespace {
@@ -80,11 +70,6 @@ const char *kindName(HttpErrorKind kind)
     }
     return "unknown";
 }
-
-// Deletes a reply through the event loop once the request is done with it.
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 } // namespace
 
@@ -228,72 +213,20 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
         payload = json::serialize(*request.body);
     }
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
-        _network->sendCustomRequest(netRequest, request.method, payload));
-
-    // Qt has one transfer time-out; the connect and the receive phase get a timer each, the
-    // receive timer restarting whenever data arrives.
-    std::optional<HttpErrorKind> timedOut;
-    bool tooLarge = false;
-    QTimer connectTimer;
-    QTimer receiveTimer;
-    QTimer answerTimer;
-    connectTimer.setSingleShot(true);
-    receiveTimer.setSingleShot(true);
-    answerTimer.setSingleShot(true);
-    QNetworkReply *raw = reply.get();
-    QObject::connect(&answerTimer, &QTimer::timeout, raw, [&] {
-        timedOut = HttpErrorKind::receiveTimeout;
-        raw->abort();
-    });
-    const auto checkSize = [&](qint64 size) {
-        if (size > _config.maxBodyBytes && !tooLarge) {
-            tooLarge = true;
-            raw->abort();
-        }
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &answerTimer, [&] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            checkSize(length.toLongLong());
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &answerTimer,
-                     [&](qint64 received, qint64) { checkSize(received); });
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
-        timedOut = HttpErrorKind::connectionTimeout;
-        raw->abort();
-    });
-    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
-        timedOut = HttpErrorKind::receiveTimeout;
-        raw->abort();
-    });
-    QObject::connect(raw, &QNetworkReply::requestSent, &connectTimer, [&] {
-        connectTimer.stop();
-        receiveTimer.start(_config.receiveTimeout);
-        answerTimer.start(_config.receiveTimeout * kAnswerTimeouts);
-    });
-    auto restartReceive = [&] {
-        if (receiveTimer.isActive())
-            receiveTimer.start(_config.receiveTimeout);
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &receiveTimer, restartReceive);
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &receiveTimer, restartReceive);
-    connectTimer.start(_config.connectTimeout);
-
-    if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
-    connectTimer.stop();
-    receiveTimer.stop();
-    answerTimer.stop();
-    QObject::disconnect(raw, nullptr, &connectTimer, nullptr);
-    QObject::disconnect(raw, nullptr, &receiveTimer, nullptr);
-    QObject::disconnect(raw, nullptr, &answerTimer, nullptr);
-
-    if (timedOut)
-        throw HttpError(*timedOut, request, std::nullopt, QString());
-    if (tooLarge || raw->bytesAvailable() > _config.maxBodyBytes)
+    const Transfer exchange = co_await guardTransfer(_network->sendCustomRequest(netRequest, request.method, payload),
+                                                     _config.limits);
+    switch (exchange.ending) {
+    case Transfer::Ending::finished:
+        break;
+    case Transfer::Ending::connectTimeout:
+        throw HttpError(HttpErrorKind::connectionTimeout, request, std::nullopt, QString());
+    case Transfer::Ending::receiveTimeout:
+        throw HttpError(HttpErrorKind::receiveTimeout, request, std::nullopt, QString());
+    case Transfer::Ending::tooLarge:
         throw HttpError(HttpErrorKind::unknown, request, std::nullopt, QStringLiteral("body over the size limit"));
+    }
 
+    const QNetworkReply *raw = exchange.reply.get();
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         const auto error = raw->error();
@@ -303,13 +236,13 @@ QCoro::Task<HttpResponse> HttpClient::transfer(HttpRequest request)
 
     HttpResponse response;
     response.statusCode = status.toInt();
-    const QByteArray body = raw->readAll();
     // Qt reports a status and whatever body arrived even when the connection dropped mid-body:
     // a success cut short is no success. (Other statuses fail anyway and keep their status.)
-    if (response.statusCode >= 200 && response.statusCode <= 299 && bodyCutShort(*raw, body.size()))
+    if (response.statusCode >= 200 && response.statusCode <= 299 && exchange.cutShort())
         throw HttpError(HttpErrorKind::connectionError, request, std::nullopt, raw->errorString());
     bool malformed = false;
-    response.data = decodeResponseBody(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(), body, malformed);
+    response.data = decodeResponseBody(raw->header(QNetworkRequest::ContentTypeHeader).toByteArray(), exchange.body,
+                                       malformed);
 
     if (response.statusCode < 200 || response.statusCode > 299)
         throw HttpError(HttpErrorKind::badResponse, request, response, QString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/transfer_guard.h"
 #include "core/utils/json.h"
 
 #include <QByteArray>
@@ -48,12 +49,6 @@ struct HttpResponse {
 // empty body.
 std::optional<Json> decodeResponseBody(const QByteArray &contentType, const QByteArray &body, bool &malformed);
 
-// Whether a finished reply's body of `received` bytes is cut short: the connection failed, or
-// fewer bytes came than the server declared. Qt's HTTP channel finishes a reply without an error
-// when it sees the connection closed before it reads on, and then only the declared length tells.
-// (Qt drops the length of a body it decompresses; a coded body's length is not comparable anyway.)
-bool bodyCutShort(const QNetworkReply &reply, qint64 received);
-
 // The failure kinds, in the order the error texts are chosen.
 enum class HttpErrorKind {
     connectionTimeout,
@@ -90,8 +85,9 @@ public:
 
 struct HttpClientConfig {
     QString baseUrl;  // empty: request paths are absolute URLs
-    std::chrono::milliseconds connectTimeout{15000};
-    std::chrono::milliseconds receiveTimeout{15000};
+    // The time-outs and the body's cap. Without a cap Qt keeps whatever a server sends in memory;
+    // a larger body fails the request as an unknown failure.
+    TransferLimits limits;
     HttpHeaders defaultHeaders;
     // Qt copies a request's headers onto the redirected request, and its own default
     // (NoLessSafeRedirectPolicy) follows a redirect to any host. A client whose requests carry
@@ -102,23 +98,15 @@ struct HttpClientConfig {
     std::function<std::exception_ptr(const HttpError &)> reportFailure;
     // Qt follows up to 50 redirects by default; none of our servers needs more than one or two.
     int maxRedirects = 5;
-    // The largest body kept. The API's answers are a few KB (a session list of a thousand devices
-    // stays under 1 MiB); without a limit Qt keeps whatever a server sends in memory. A larger
-    // body fails the request as an unknown failure.
-    qint64 maxBodyBytes = 4 * 1024 * 1024;
 };
 
 // A small HTTP client over QNetworkAccessManager: JSON bodies in and out, statuses 200-299
 // accepted, every failure classified into an HttpError kind. TLS certificates are always verified.
-// The receive time-out is the longest pause in an answer; the whole answer must also arrive
-// within kAnswerTimeouts receive time-outs of the request going out, so a server that sends a
-// byte now and then cannot hold a request for ever.
+// Each exchange runs under the config's TransferLimits (see transfer_guard.h).
 // Lives on the GUI thread; shared-owned, each request holds it until it ends (see task_runner.h).
 class HttpClient : public QObject, public std::enable_shared_from_this<HttpClient> {
     Q_OBJECT
 public:
-    static constexpr int kAnswerTimeouts = 4;
-
     explicit HttpClient(HttpClientConfig config, QObject *parent = nullptr);
     ~HttpClient() override;
 

@@ -1,29 +1,16 @@
 #include "core/network/image_loader.h"
 
-#include "core/network/http_client.h"
+#include "core/network/transfer_guard.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
 namespace {
-
-// The API client's time-outs.
-constexpr std::chrono::milliseconds kTimeout{15000};
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
 
 bool fetchable(const QUrl &url)
 {
@@ -43,10 +30,10 @@ const Provider<ImageLoader> imageLoaderProvider{"imageLoaderProvider", [](Provid
     return std::make_shared<ImageLoader>();
 }};
 
-ImageLoader::ImageLoader() : ImageLoader(kTimeout, kTimeout) {}
+ImageLoader::ImageLoader() : ImageLoader(TransferLimits().connectTimeout, TransferLimits().receiveTimeout) {}
 
 ImageLoader::ImageLoader(std::chrono::milliseconds connectTimeout, std::chrono::milliseconds receiveTimeout)
-    : _network(new QNetworkAccessManager(this)), _connectTimeout(connectTimeout), _receiveTimeout(receiveTimeout)
+    : _network(new QNetworkAccessManager(this)), _limits{connectTimeout, receiveTimeout, kMaxBytes}
 {
     // No cache, no stored credentials: each request carries only what it says.
     _network->setCookieJar(nullptr);
@@ -98,91 +85,41 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::fetch(QString url)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
     ++_requests;
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(_network->get(request));
-    QNetworkReply *raw = reply.get();
-
+    QNetworkReply *reply = _network->get(request);
     bool refused = false;  // the server's answer is not to be had: kept for the run
-    bool timedOut = false;
-    // The context of every connection below: they all end with this frame.
+    // Ends with the transfer (the reply outlives it).
     QObject scope;
-    QObject::connect(raw, &QNetworkReply::redirected, &scope, [raw, &refused](const QUrl &target) {
+    QObject::connect(reply, &QNetworkReply::redirected, &scope, [reply, &refused](const QUrl &target) {
         if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
-            Q_EMIT raw->redirectAllowed();
+            Q_EMIT reply->redirectAllowed();
         } else {
             refused = true;
-            raw->abort();
+            reply->abort();
         }
     });
-    const auto tooLarge = [raw, &refused](qint64 size) {
-        if (size > kMaxBytes) {
-            refused = true;
-            raw->abort();
-        }
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, [raw, tooLarge] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            tooLarge(length.toLongLong());
-    });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, [tooLarge](qint64 received, qint64) {
-        tooLarge(received);
-    });
-
-    // As in the API client: one timer until the request is out, one for each pause in the answer.
-    QTimer connectTimer;
-    QTimer receiveTimer;
-    connectTimer.setSingleShot(true);
-    receiveTimer.setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, &scope, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    QObject::connect(&receiveTimer, &QTimer::timeout, &scope, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    // And the whole answer within the API client's limit, however it trickles in.
-    QTimer answerTimer;
-    answerTimer.setSingleShot(true);
-    QObject::connect(&answerTimer, &QTimer::timeout, &scope, [raw, &timedOut] {
-        timedOut = true;
-        raw->abort();
-    });
-    QObject::connect(raw, &QNetworkReply::requestSent, &scope, [&] {
-        connectTimer.stop();
-        receiveTimer.start(_receiveTimeout);
-        answerTimer.start(_receiveTimeout * HttpClient::kAnswerTimeouts);
-    });
-    const auto restartReceive = [&receiveTimer, this] {
-        if (receiveTimer.isActive())
-            receiveTimer.start(_receiveTimeout);
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, &scope, restartReceive);
-    QObject::connect(raw, &QNetworkReply::downloadProgress, &scope, restartReceive);
-    connectTimer.start(_connectTimeout);
-
     QPointer<ImageLoader> self(this);
-    if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
-    connectTimer.stop();
-    receiveTimer.stop();
-    answerTimer.stop();
-    QObject::disconnect(raw, nullptr, &scope, nullptr);
+    const Transfer transfer = co_await guardTransfer(reply, _limits);
 
     std::optional<QByteArray> result;
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!refused && !timedOut && raw->error() == QNetworkReply::NoError && status.isValid()) {
-        const int code = status.toInt();
-        if (code >= 200 && code <= 299) {
-            result = raw->readAll();
-            // A body that grew past the limit after the last progress report, or one cut short
-            // that Qt took for whole.
-            if (result->size() > kMaxBytes || bodyCutShort(*raw, result->size()))
-                result.reset();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    switch (transfer.ending) {
+    case Transfer::Ending::connectTimeout:
+    case Transfer::Ending::receiveTimeout:
+        co_return std::nullopt;  // not kept: a later view tries again
+    case Transfer::Ending::tooLarge:
+        refused = true;
+        break;
+    case Transfer::Ending::finished:
+        if (!refused && reply->error() == QNetworkReply::NoError && status.isValid()) {
+            const int code = status.toInt();
+            // A body cut short that Qt took for whole is no picture.
+            if (code >= 200 && code <= 299 && !transfer.cutShort())
+                result = transfer.body;
+            refused = true;  // a real answer: kept, whatever it was
+        } else if (status.isValid()) {
+            refused = true;  // the server answered with an error status
         }
-        refused = true;  // a real answer: kept, whatever it was
-    } else if (!timedOut && status.isValid()) {
-        refused = true;  // the server answered with an error status
+        break;
     }
     if (self && refused)
         _done.insert(url, result);

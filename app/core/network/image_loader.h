@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/transfer_guard.h"
 #include "core/state/provider.h"
 
 #include <QByteArray>
@@ -18,7 +19,7 @@ struct PendingImage;
 
 // Fetches pictures from addresses outside the API (a user's avatarUrl) with plain requests: its
 // own QNetworkAccessManager, never the API client, so no bearer token, no device headers and no
-// cookies go with them. The API client's time-outs apply.
+// cookies go with them. The API client's time-outs apply (see transfer_guard.h).
 //
 // Only http and https addresses are fetched, and a redirect is followed only to an https address
 // (at most kMaxRedirects of them). A body larger than kMaxBytes is refused while it arrives. An
@@ -56,8 +57,7 @@ private:
     QCoro::Task<std::optional<QByteArray>> fetch(QString url);
 
     QNetworkAccessManager *_network;
-    std::chrono::milliseconds _connectTimeout;
-    std::chrono::milliseconds _receiveTimeout;
+    TransferLimits _limits;
     QHash<QString, std::optional<QByteArray>> _done;
     QHash<QString, std::shared_ptr<PendingImage>> _pending;
     int _requests = 0;

@@ -10,7 +10,9 @@ const Provider<QString> ipAddressProvider{"ipAddressProvider", [](ProviderContai
 namespace {
 HttpClientConfig echoClientConfig(std::chrono::milliseconds timeout)
 {
-    HttpClientConfig config{QString(), timeout, timeout, {}};
+    HttpClientConfig config;
+    config.limits.connectTimeout = timeout;
+    config.limits.receiveTimeout = timeout;
     // The echo requests carry nothing of ours, so Qt's own rule serves: any redirect but one
     // from https down to http.
     config.redirectPolicy = QNetworkRequest::NoLessSafeRedirectPolicy;

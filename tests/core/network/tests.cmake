@@ -8,4 +8,6 @@ add_test(NAME no_tls_bypass
 if(MEROVANE_SANITIZE)
   # Its time limits grow with the sanitizers' slowness.
   target_compile_definitions(tst_hostile_servers PRIVATE MEROVANE_SANITIZE)
+  # It measures the resident size, which the sanitizers' own bookkeeping swells.
+  target_compile_definitions(tst_transfer_guard PRIVATE MEROVANE_SANITIZE)
 endif()

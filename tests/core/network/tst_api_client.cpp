@@ -11,7 +11,6 @@
 #include "support/devserver_process.h"
 #include "support/scripted_http_server.h"
 
-#include <QNetworkReply>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -46,23 +45,6 @@ QVariantMap skipAuth(QVariant value)
     return {{QStringLiteral("skipAuth"), value}};
 }
 
-// A reply as Qt finishes it: headers and an error, nothing to read (the body's size is given apart).
-class FinishedReply : public QNetworkReply {
-public:
-    FinishedReply(const HttpHeaders &headers, NetworkError error)
-    {
-        for (const auto &[name, value] : headers)
-            setRawHeader(name, value);
-        setError(error, QString());
-        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
-        setFinished(true);
-    }
-    void abort() override {}
-
-protected:
-    qint64 readData(char *, qint64) override { return -1; }
-};
-
 } // namespace
 
 class TestApiClient : public QObject {
@@ -89,8 +71,6 @@ private Q_SLOTS:
     void successCutShortIsAConnectionError_data();
     void successCutShortIsAConnectionError();
     void codedBodyIsWhole();
-    void bodyCutShortTheWayQtMissesIt_data();
-    void bodyCutShortTheWayQtMissesIt();
     void redirectsStayWithinTheOrigin_data();
     void redirectsStayWithinTheOrigin();
     void headersWithLineBreaksAreNeverSent_data();
@@ -119,8 +99,8 @@ void TestApiClient::productConfiguration()
     auto client = createApiClient(std::make_shared<TokenStorage>(std::make_shared<MemoryStore>()), DevicePayload());
     QCOMPARE(client->config().baseUrl, apiBaseUrl());
     QVERIFY(apiBaseUrl().startsWith(QLatin1String("http")));
-    QCOMPARE(client->config().connectTimeout, 15000ms);
-    QCOMPARE(client->config().receiveTimeout, 15000ms);
+    QCOMPARE(client->config().limits.connectTimeout, 15000ms);
+    QCOMPARE(client->config().limits.receiveTimeout, 15000ms);
 }
 
 void TestApiClient::registryWiring()
@@ -394,7 +374,7 @@ void TestApiClient::successCutShortIsAConnectionError()
     QCOMPARE(registry.store->values, before);
 
     // The same at the level of the plain client: a connection error without a response.
-    const auto plain = std::make_shared<HttpClient>(HttpClientConfig{_server->url(QString()), 5s, 5s, {}});
+    const auto plain = std::make_shared<HttpClient>(HttpClientConfig{_server->url(QString()), {5s, 5s}, {}});
     const auto raw = awaitTask(plain->get(QStringLiteral("/auth/autologin")));
     const auto failure = raw.errorAs<HttpError>();
     QVERIFY2(failure, raw.describe().constData());
@@ -417,41 +397,6 @@ void TestApiClient::codedBodyIsWhole()
     const auto outcome = awaitTask(registry.client->get(QStringLiteral("/auth/autologin")));
     QVERIFY2(!outcome.error, outcome.describe().constData());
     QCOMPARE(json::serialize(*outcome.value->data), user);
-}
-
-// Qt's HTTP channel sometimes finishes a reply cut short without an error, when it sees the
-// connection closed before it reads on (a race: about one drop in a thousand above, more under the
-// sanitizers). Only the declared length can tell then.
-void TestApiClient::bodyCutShortTheWayQtMissesIt_data()
-{
-    QTest::addColumn<HttpHeaders>("headers");
-    QTest::addColumn<int>("error");
-    QTest::addColumn<qint64>("received");
-    QTest::addColumn<bool>("cut");
-
-    const HttpHeaders declared{{"Content-Length", "47"}};
-    const int none = QNetworkReply::NoError;
-    QTest::newRow("the whole declared body") << declared << none << qint64(47) << false;
-    QTest::newRow("fewer bytes than declared") << declared << none << qint64(23) << true;
-    QTest::newRow("none of the declared bytes") << declared << none << qint64(0) << true;
-    QTest::newRow("no length declared") << HttpHeaders() << none << qint64(23) << false;
-    QTest::newRow("an empty body declared") << HttpHeaders{{"Content-Length", "0"}} << none << qint64(0) << false;
-    // Qt hands on a coded body decoded: its bytes do not compare with the declared length.
-    QTest::newRow("a coded body") << HttpHeaders{{"Content-Length", "47"}, {"Content-Encoding", "gzip"}} << none
-                                  << qint64(23) << false;
-    QTest::newRow("the connection failed") << declared << int(QNetworkReply::RemoteHostClosedError) << qint64(47)
-                                           << true;
-}
-
-void TestApiClient::bodyCutShortTheWayQtMissesIt()
-{
-    QFETCH(HttpHeaders, headers);
-    QFETCH(int, error);
-    QFETCH(qint64, received);
-    QFETCH(bool, cut);
-
-    const FinishedReply reply(headers, QNetworkReply::NetworkError(error));
-    QCOMPARE(bodyCutShort(reply, received), cut);
 }
 
 void TestApiClient::redirectsStayWithinTheOrigin_data()

@@ -313,11 +313,11 @@ void TestHostileServers::everyEndpointSurvives()
     const QString outcome = run(endpoint, server, registry);
     QVERIFY(server.paths.contains(path));
     // No call outlives its limits: connect, plus the whole answer (twice for the IP echoes).
-    QVERIFY2(clock.elapsed() < 2 * (kTimeout * (1 + HttpClient::kAnswerTimeouts)).count() + 2000,
+    QVERIFY2(clock.elapsed() < 2 * (kTimeout * (1 + TransferLimits::kAnswerTimeouts)).count() + 2000,
              qPrintable(QString::number(clock.elapsed())));
-    // How much of an endless body arrives before the abort is not checked: Qt's network thread
-    // reads ahead of the size check, as far as the machine's load lets it (all 200 MB on a busy
-    // one), so only the outcome is.
+    // Qt's network thread reads no further ahead of the size check than its buffers.
+    if (answer.startsWith(QLatin1String("200 MB body")))
+        QVERIFY2(server.endlessWritten < 100LL * 1024 * 1024, qPrintable(QString::number(server.endlessWritten)));
     if (expected.endsWith(QLatin1Char('*')))
         QVERIFY2(outcome.startsWith(expected.chopped(1)) && outcome != QLatin1String("ip 0.0.0.0"), qPrintable(outcome));
     else
