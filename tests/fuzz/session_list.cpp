@@ -2,7 +2,7 @@
 #include "fuzz_support.h"
 
 #include "core/network/http_client.h"
-#include "features/profile/data/profile_repository.h"
+#include "features/profile/data/profile_bodies.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -2,7 +2,7 @@
 #include "fuzz_support.h"
 
 #include "core/storage/token_storage.h"
-#include "features/profile/application/avatar_controller.h"
+#include "features/profile/application/stored_avatar.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     store->values.insert(QString::fromLatin1(storage_keys::avatarImage), fuzz::storedText(data, size));
     const auto storage = std::make_shared<TokenStorage>(store);
     const std::optional<QString> stored = QCoro::waitFor(storage->readAvatar());
-    const std::optional<QByteArray> picture = AvatarController::_decode(stored);
+    const std::optional<QByteArray> picture = stored_avatar::decode(stored);
     if (picture && picture->isEmpty())
         fuzz::fail("a decoded picture has bytes");
     // Standard Base64 only: whole groups of four, every letter used, so the picture re-encodes to

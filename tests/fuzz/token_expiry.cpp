@@ -2,7 +2,7 @@
 // odd: the rest becomes the claims part of a three-part token, so the JSON reading is reached.
 #include "fuzz_support.h"
 
-#include "features/auth/data/auth_repository.h"
+#include "features/auth/data/jwt.h"
 
 #include <chrono>
 

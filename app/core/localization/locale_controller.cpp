@@ -1,6 +1,7 @@
 #include "core/localization/locale_controller.h"
 
 #include "core/localization/app_localizations.h"
+#include "core/localization/stored_locale.h"
 #include "core/platform/plugins.h"
 #include "core/storage/token_storage.h"
 
@@ -27,10 +28,14 @@ QCoro::Task<> LocaleController::setLocale(std::optional<QLocale> locale)
     return choose(std::move(locale));
 }
 
+std::optional<QLocale> LocaleController::decode(const std::optional<QString> &stored) const
+{
+    return stored_locale::decode(stored);
+}
+
 std::optional<QString> LocaleController::encode(const std::optional<QLocale> &locale) const
 {
-    // Following the system removes the entry.
-    return locale ? std::optional(languageCodeOf(*locale)) : std::nullopt;
+    return stored_locale::encode(locale);
 }
 
 QCoro::Task<std::optional<QString>> LocaleController::readStored()

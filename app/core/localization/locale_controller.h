@@ -27,12 +27,10 @@ public:
     // Takes effect at once; the store is written afterwards.
     QCoro::Task<> setLocale(std::optional<QLocale> locale);
 
-    static std::optional<QLocale> _fromStorage(const std::optional<QString> &stored);
-
 protected:
     QCoro::Task<std::optional<QString>> readStored() override;
     QCoro::Task<> writeStored(std::optional<QString> text) override;
-    std::optional<QLocale> decode(const std::optional<QString> &stored) const override { return _fromStorage(stored); }
+    std::optional<QLocale> decode(const std::optional<QString> &stored) const override;
     std::optional<QString> encode(const std::optional<QLocale> &locale) const override;
 
 private:

@@ -18,19 +18,6 @@ ThemeModeController::ThemeModeController(std::shared_ptr<TokenStorage> storage)
 {
 }
 
-QString ThemeModeController::toStorage(ThemeMode mode)
-{
-    switch (mode) {
-    case ThemeMode::dark:
-        return QStringLiteral("dark");
-    case ThemeMode::light:
-        return QStringLiteral("light");
-    case ThemeMode::system:
-        break;
-    }
-    return QStringLiteral("system");
-}
-
 QCoro::Task<std::optional<QString>> ThemeModeController::readStored()
 {
     return _storage->readThemeMode();
@@ -38,5 +25,5 @@ QCoro::Task<std::optional<QString>> ThemeModeController::readStored()
 
 QCoro::Task<> ThemeModeController::writeStored(std::optional<QString> text)
 {
-    return _storage->saveThemeMode(text.value_or(toStorage(ThemeMode::system)));
+    return _storage->saveThemeMode(text.value_or(stored_theme_mode::encode(ThemeMode::system)));
 }

@@ -25,14 +25,11 @@ public:
     // Takes effect at once; the store is written afterwards.
     QCoro::Task<> setMode(ThemeMode mode) { return choose(mode); }
 
-    static ThemeMode _fromStorage(const std::optional<QString> &stored);
-    static QString toStorage(ThemeMode mode);
-
 protected:
     QCoro::Task<std::optional<QString>> readStored() override;
     QCoro::Task<> writeStored(std::optional<QString> text) override;
-    ThemeMode decode(const std::optional<QString> &stored) const override { return _fromStorage(stored); }
-    std::optional<QString> encode(const ThemeMode &mode) const override { return toStorage(mode); }
+    ThemeMode decode(const std::optional<QString> &stored) const override { return stored_theme_mode::decode(stored); }
+    std::optional<QString> encode(const ThemeMode &mode) const override { return stored_theme_mode::encode(mode); }
 
 private:
     std::shared_ptr<TokenStorage> _storage;

@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(controller->mode(), mode);
         QCOMPARE(store->log, QStringList{QStringLiteral("write theme_mode")});
         QCOMPARE(store->values.value(QStringLiteral("theme_mode")), stored);
-        QCOMPARE(ThemeModeController::_fromStorage(stored), mode);  // what is written reads back
+        QCOMPARE(stored_theme_mode::decode(stored), mode);  // what is written reads back
     }
 
     void theChoiceShowsBeforeTheStoreIsWritten()

@@ -3,6 +3,7 @@
 #include "core/network/api_exception.h"
 #include "features/auth/application/auth_controller.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/auth/data/jwt.h"
 #include "support/api_test_registry.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"

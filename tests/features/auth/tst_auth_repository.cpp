@@ -1,6 +1,7 @@
 #include "core/network/api_exception.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/data/auth_repository.h"
+#include "features/auth/data/jwt.h"
 #include "support/api_test_registry.h"
 #include "support/await_task.h"
 #include "support/scripted_http_server.h"

@@ -5,6 +5,7 @@
 #include "core/network/http_client.h"
 #include "core/network/network_info_service.h"
 #include "core/storage/token_storage.h"
+#include "features/auth/data/jwt.h"
 
 
 const Provider<AuthRepository> authRepositoryProvider{"authRepositoryProvider", [](ProviderContainer &c) {
@@ -143,6 +144,11 @@ QCoro::Task<> AuthRepository::cacheUser(User user)
 QCoro::Task<> AuthRepository::logout()
 {
     co_await _storage->clear();
+}
+
+bool AuthRepository::_isExpired(const QString &token)
+{
+    return jwt::isExpired(token, std::chrono::system_clock::now());
 }
 
 Json AuthRepository::_devicePayload() const

@@ -9,7 +9,6 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -55,9 +54,3 @@ private:
 };
 
 extern const Provider<AuthRepository> authRepositoryProvider;
-
-namespace jwt {
-// Whether the token's `exp` claim has passed at `now`: expired from the first instant after the
-// `exp` second has begun. A token that cannot be read counts as valid.
-bool isExpired(const QString &token, std::chrono::system_clock::time_point now);
-} // namespace jwt

@@ -4,6 +4,7 @@
 #include "core/state/task_runner.h"
 #include "core/storage/token_storage.h"
 #include "features/auth/application/auth_controller.h"
+#include "features/profile/application/stored_avatar.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -52,7 +53,7 @@ QCoro::Task<> AvatarController::_load()
     const quint64 generation = ++_generation;
     const std::optional<QString> stored = co_await _storage->readAvatar();
     if (generation == _generation)
-        setState(State::data(_decode(stored)));
+        setState(State::data(stored_avatar::decode(stored)));
 }
 
 QCoro::Task<> AvatarController::pick(ImageSource source)
@@ -65,7 +66,7 @@ QCoro::Task<> AvatarController::pick(ImageSource source)
         co_return;
 
     const QByteArray bytes = _downscale(*path);
-    co_await _storage->saveAvatar(QString::fromLatin1(bytes.toBase64()));
+    co_await _storage->saveAvatar(stored_avatar::encode(bytes));
     // What a load still running read is older than this picture.
     ++_generation;
     setState(State::data(bytes));

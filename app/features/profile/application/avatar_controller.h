@@ -37,9 +37,6 @@ public:
     // nothing is stored.
     QCoro::Task<> pick(ImageSource source);
 
-    // The stored text as picture bytes: nothing for no text, empty text or invalid Base64.
-    static std::optional<QByteArray> _decode(const std::optional<QString> &stored);
-
 private:
     // The picture in the file at `path`, made small (see pick()). Throws when it is none.
     static QByteArray _downscale(const QString &path);

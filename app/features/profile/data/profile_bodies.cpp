@@ -1,6 +1,4 @@
-// The shapes of the profile answers that are more than one record, apart from the requests so
-// they can be read on their own.
-#include "features/profile/data/profile_repository.h"
+#include "features/profile/data/profile_bodies.h"
 
 QList<ActiveSession> profile_bodies::sessionsOf(const std::optional<Json> &body)
 {

@@ -2,6 +2,7 @@
 
 #include "core/network/api_client.h"
 #include "core/network/http_client.h"
+#include "features/profile/data/profile_bodies.h"
 
 #include <QUrl>
 

@@ -43,10 +43,3 @@ private:
 };
 
 extern const Provider<ProfileRepository> profileRepositoryProvider;
-
-// The answer bodies of the session list and of enabling two-factor sign-in (decoded JSON, or
-// nothing for an empty body). A body of the wrong shape throws TypeError.
-namespace profile_bodies {
-QList<ActiveSession> sessionsOf(const std::optional<Json> &body);
-QStringList recoveryCodesOf(const std::optional<Json> &body);
-} // namespace profile_bodies

@@ -1,7 +1,11 @@
-// The stored picture back from its Base64 text: the store may hold anything.
-#include "features/profile/application/avatar_controller.h"
+#include "features/profile/application/stored_avatar.h"
 
-std::optional<QByteArray> AvatarController::_decode(const std::optional<QString> &stored)
+QString stored_avatar::encode(const QByteArray &picture)
+{
+    return QString::fromLatin1(picture.toBase64());
+}
+
+std::optional<QByteArray> stored_avatar::decode(const std::optional<QString> &stored)
 {
     // Standard Base64 comes in whole groups of four with "=" fill. Qt's decoder also takes a group
     // cut short ("i", "QQ") or fill alone ("===="), giving part of a picture or none at all.

@@ -1,15 +1,12 @@
-// Reading the stored token's expiry: outside text (whatever the sign-in answer gave), read on its
-// own at every start.
-#include "features/auth/data/auth_repository.h"
+#include "features/auth/data/jwt.h"
 
+#include "core/utils/json.h"
+
+#include <QByteArray>
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <limits>
-
-bool AuthRepository::_isExpired(const QString &token)
-{
-    return jwt::isExpired(token, std::chrono::system_clock::now());
-}
 
 bool jwt::isExpired(const QString &token, std::chrono::system_clock::time_point now)
 {

@@ -1,9 +1,8 @@
-// The stored language back from its code: only a language still offered counts.
-#include "core/localization/locale_controller.h"
+#include "core/localization/stored_locale.h"
 
 #include "core/localization/app_localizations.h"
 
-std::optional<QLocale> LocaleController::_fromStorage(const std::optional<QString> &stored)
+std::optional<QLocale> stored_locale::decode(const std::optional<QString> &stored)
 {
     if (!stored || *stored == QLatin1String("system"))
         return std::nullopt;
@@ -12,4 +11,9 @@ std::optional<QLocale> LocaleController::_fromStorage(const std::optional<QStrin
             return QLocale(*stored);
     }
     return std::nullopt;
+}
+
+std::optional<QString> stored_locale::encode(const std::optional<QLocale> &locale)
+{
+    return locale ? std::optional(languageCodeOf(*locale)) : std::nullopt;
 }
