@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -41,6 +42,19 @@ void ButtonBase::setLeadingIcon(Icon icon)
     update();
 }
 
+void ButtonBase::setResting(bool resting)
+{
+    if (_resting == resting)
+        return;
+    _resting = resting;
+    if (resting) {
+        setDown(false);
+        _state->setPressed(false);
+    }
+    setCursor(isEnabled() && !resting ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    update();
+}
+
 void ButtonBase::setLabelShown(bool shown)
 {
     _labelShown = shown;
@@ -66,7 +80,7 @@ QSize ButtonBase::minimumSizeHint() const
 void ButtonBase::paintEvent(QPaintEvent *)
 {
     const ButtonStyle st = buttonStyle();
-    const bool enabled = isEnabled();
+    const bool enabled = isEnabled() && !_resting;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -86,7 +100,7 @@ void ButtonBase::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
     }
-    if (enabled)
+    if (enabled || _resting)  // a resting button keeps the focus, so it shows where it is
         _state->paintFocusRing(p, box, radius, st.focusRing);
 
     if (!_labelShown)
@@ -110,6 +124,10 @@ void ButtonBase::paintEvent(QPaintEvent *)
 
 void ButtonBase::keyPressEvent(QKeyEvent *event)
 {
+    if (_resting && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
         _state->setKeyboardFocus(true);
         animateClick();
@@ -118,10 +136,28 @@ void ButtonBase::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
+void ButtonBase::keyReleaseEvent(QKeyEvent *event)
+{
+    if (_resting && event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
+}
+
+void ButtonBase::mousePressEvent(QMouseEvent *event)
+{
+    if (_resting) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::mousePressEvent(event);
+}
+
 void ButtonBase::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
-        setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setCursor(isEnabled() && !_resting ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
     QAbstractButton::changeEvent(event);
 }

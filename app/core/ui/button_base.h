@@ -20,6 +20,11 @@ public:
     void setLeadingIcon(Icon icon);
     Icon leadingIcon() const { return _icon; }
 
+    // A resting button is drawn as a disabled one and takes no press, but keeps the keyboard
+    // focus: Qt hands a disabled button's focus on to the next control and never gives it back.
+    void setResting(bool resting);
+    bool isResting() const { return _resting; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -31,11 +36,14 @@ protected:
 
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     StyleFn<ButtonStyle> _style;
     Icon _icon;
     bool _labelShown = true;
+    bool _resting = false;
     StateLayer *_state;
 };

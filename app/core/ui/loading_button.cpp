@@ -27,7 +27,11 @@ LoadingButton::LoadingButton(const QString &label, std::function<void()> onPress
 void LoadingButton::setLoading(bool loading)
 {
     _loading = loading;
-    setEnabled(!loading);
+    // Pressed from the keyboard, it keeps the focus while it works: disabled, it would hand the
+    // focus on through the form's other controls, each announced to a screen reader on its way.
+    const bool keepsFocus = loading && hasFocus();
+    setResting(keepsFocus);
+    setEnabled(!loading || keepsFocus);
     setLabelShown(!loading);
     _spinner->setVisible(loading);
 }

@@ -7,7 +7,8 @@
 class CircularProgressIndicator;
 
 // The primary action of a form. While `loading` it is disabled (presses do nothing, the
-// theme's disabled look) and shows a small white spinner instead of its label. It does not
+// theme's disabled look) and shows a small white spinner instead of its label; if it holds the
+// keyboard focus then, it rests instead (the same look, no press) and keeps the focus. It does not
 // track the work itself: the caller sets loading before and clears it after.
 class LoadingButton : public FilledButton {
     Q_OBJECT

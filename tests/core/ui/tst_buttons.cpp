@@ -31,6 +31,7 @@ private Q_SLOTS:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(presses, 1);
 
+        button->clearFocus();  // with the focus it rests instead: loadingButtonWithTheFocusKeepsIt
         button->setLoading(true);
         QVERIFY(!button->isEnabled());
         QVERIFY(button->spinner()->isVisible());
@@ -49,6 +50,45 @@ private Q_SLOTS:
         QVERIFY(!button->spinner()->isVisible());
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(presses, 2);
+    }
+
+    // Pressed from the keyboard, the button keeps the focus while it loads (disabled, Qt would hand
+    // it to the next control, the cancel button here) and still takes no press.
+    void loadingButtonWithTheFocusKeepsIt()
+    {
+        TestWindow w;
+        int presses = 0;
+        auto *button = w.add(new LoadingButton(QStringLiteral("Sign in"), [&presses] { ++presses; }));
+        auto *next = w.add(new FilledButton(QStringLiteral("Cancel")));
+        QVERIFY(w.show());
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage idle = button->grab().toImage();
+
+        button->setLoading(true);
+        QVERIFY(button->hasFocus());
+        QVERIFY(!next->hasFocus());
+        QVERIFY(button->isResting());
+        QVERIFY(button->spinner()->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button, Qt::Key_Return);
+        QCOMPARE(presses, 0);
+        // Drawn as a disabled button: the brand fill is gone.
+        const QImage busy = button->grab().toImage();
+        QVERIFY(busy.pixel(button->width() / 2, 3) != idle.pixel(button->width() / 2, 3));
+
+        button->setLoading(false);
+        QVERIFY(!button->isResting());
+        QVERIFY(button->hasFocus());
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(presses, 1);
+
+        // Without the focus it is simply disabled.
+        next->setFocus(Qt::TabFocusReason);
+        button->setLoading(true);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!button->isResting());
     }
 
     void filledButtonLabelColours_data()
