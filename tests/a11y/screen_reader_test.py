@@ -99,6 +99,10 @@ class Lane(unittest.TestCase):
             if stop and stop[:2] == first[:2]:
                 said = said[i:] + said[:i]
                 break
+        # What was heard, stop by stop, for whoever reads the log.
+        print("\nThe Tab walk over %s:" % where)
+        for stop in said:
+            print("  %s" % (" | ".join(repr(part) for part in stop if part) if stop else "(nothing)"))
         shown = [stop[:len(want)] if stop else None for stop, want in zip(said, expected)] + said[len(expected):]
         self.assertEqual(shown, list(expected), "the Tab walk over %s" % where)
 
