@@ -5,10 +5,13 @@
 #include "core/animation/animation.h"
 #include "core/router/app_router.h"
 #include "core/theme/fonts.h"
+#include "core/theme/theme_scope.h"
 #include "core/ui/auth_text_field.h"
 #include "core/ui/modal_overlay.h"
 #include "core/ui/text_field.h"
 #include "features/profile/presentation/components/profile_sheets.h"
+#include "features/profile/presentation/components/session_row_layout.h"
+#include "features/profile/presentation/components/two_factor_parts.h"
 #include "features/profile/presentation/components/two_factor_dialog.h"
 #include "features/profile/presentation/screens/profile_screen.h"
 #include "support/app_window.h"
@@ -20,6 +23,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -132,6 +137,18 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() { fonts::setTextScale(1.0); }
+
+    // The texts with sizes of their own (the two-factor code, the devices' details and badge)
+    // grow with the others.
+    void ownSizesFollowTheScale()
+    {
+        TextField *code = two_factor::codeField(nullptr);
+        const std::unique_ptr<TextField> owner(code);
+        QCOMPARE(code->lineEdit()->font().pixelSize(), 33);
+        const session_row::Metrics rows = session_row::Metrics::of(currentTheme(), 96);
+        QCOMPARE(rows.badge.pixelSize(), 17);
+        QCOMPARE(rows.detail.pointSizeF(), 12.5 * 1.5 * 72.0 / 96);
+    }
 
     void screensAtLargerText_data() { languagesAndThemes(); }
 

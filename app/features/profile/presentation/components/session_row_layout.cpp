@@ -1,6 +1,7 @@
 #include "features/profile/presentation/components/session_row_layout.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/fonts.h"
 
 #include <QFontMetricsF>
 
@@ -23,8 +24,9 @@ Metrics Metrics::of(const AppTheme &theme, int logicalDpi)
     Metrics m;
     m.device = theme.text.bodyMedium.withWeight(600).font;
     m.badge = theme.text.labelSmall.withWeight(600).font;
-    m.badge.setPixelSize(11);
-    m.detail = pixelFont(theme.text.bodySmall.font, 12.5, logicalDpi);
+    // Sizes of their own, at the desktop's text scale as the theme's are.
+    m.badge.setPixelSize(fonts::scaled(11));
+    m.detail = pixelFont(theme.text.bodySmall.font, 12.5 * fonts::textScale(), logicalDpi);
     m.detail.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     m.deviceHeight = QFontMetricsF(m.device).height();
     m.badgeHeight = QFontMetricsF(m.badge).height() + 4;

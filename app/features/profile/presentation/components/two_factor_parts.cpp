@@ -257,7 +257,7 @@ TextField *codeField(QWidget *parent)
 {
     auto *field = new TextField(parent, [](const AppTheme &theme) {
         TextFieldStyle st = theme.textField;
-        st.text.font.setPixelSize(22);
+        st.text.font.setPixelSize(fonts::scaled(22));  // at the desktop's text scale, as the theme's
         st.text.font.setLetterSpacing(QFont::AbsoluteSpacing, 8);
         st.hint.font = st.text.font;
         return st;
