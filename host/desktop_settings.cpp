@@ -7,11 +7,7 @@
 #include <cmath>
 
 #ifdef Q_OS_LINUX
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+#include "core/platform/settings_portal.h"
 #endif
 
 #ifdef Q_OS_MACOS
@@ -25,14 +21,6 @@ const QString enableAnimationsKey = QStringLiteral("enable-animations");
 const QString textScalingKey = QStringLiteral("text-scaling-factor");
 const QString kdeGroup = QStringLiteral("org.kde.kdeglobals.KDE");
 const QString animationFactorKey = QStringLiteral("AnimationDurationFactor");
-
-// The portal's Read() wraps the value in one or two variants, depending on its version.
-QVariant unwrap(QVariant value)
-{
-    while (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
 
 std::optional<double> number(const QVariant &value)
 {
@@ -52,26 +40,15 @@ NativeDesktopSettings::NativeDesktopSettings(bool platformScalesText) : _platfor
     if (!kdeglobals.isEmpty())
         _animationFactor = kdeAnimationFactor(kdeglobals);
 
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return;
-    const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-    const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-    const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
-    bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+    auto *portal = new SettingsPortal(this);
+    connect(portal, &SettingsPortal::changed, this, &NativeDesktopSettings::take);
     const std::pair<QString, QString> wanted[] = {
         {gnomeInterface, enableAnimationsKey}, {gnomeInterface, textScalingKey}, {kdeGroup, animationFactorKey}};
     for (const auto &[group, key] : wanted) {
-        QDBusMessage read = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
-        read << group << key;
-        auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key](QDBusPendingCallWatcher *call) {
-            call->deleteLater();
-            const QDBusPendingReply<QVariant> reply = *call;
+        portal->read(group, key, [this, group, key](std::optional<QVariant> value) {
             // No portal, or a setting it does not know: the defaults stay.
-            if (!reply.isError())
-                take(group, key, unwrap(reply.value()));
+            if (value)
+                take(group, key, *value);
         });
     }
 #elif defined(Q_OS_MACOS)
@@ -149,10 +126,3 @@ void NativeDesktopSettings::take(const QString &group, const QString &key, const
     if (preferences() != before)
         Q_EMIT changed();
 }
-
-#ifdef Q_OS_LINUX
-void NativeDesktopSettings::portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
-{
-    take(group, key, unwrap(value.variant()));
-}
-#endif

@@ -6,8 +6,6 @@
 
 #include <optional>
 
-class QDBusVariant;
-
 // The desktop's settings for less motion and the text size.
 //
 // Linux: the settings portal (org.freedesktop.portal.Settings on the session bus), followed
@@ -30,11 +28,6 @@ public:
     static bool platformAppliesFontResolution();
     // AnimationDurationFactor of the [KDE] group of a kdeglobals file; nothing when it has none.
     static std::optional<double> kdeAnimationFactor(const QString &kdeglobalsPath);
-
-#ifdef Q_OS_LINUX
-private Q_SLOTS:
-    void portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-#endif
 
 private:
     void take(const QString &group, const QString &key, const QVariant &value);

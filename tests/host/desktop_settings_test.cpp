@@ -1,11 +1,14 @@
-// The desktop's settings for less motion and the text size, read from a settings portal that
-// this test serves on its own private session bus (a bus that activates nothing, so no real
-// portal answers), and from kdeglobals files.
+// The desktop's settings for less motion, the text size and the light or dark appearance, read
+// from a settings portal that this test serves on its own private session bus (a bus that
+// activates nothing, so no real portal answers), and from kdeglobals files.
 
 #include "desktop_settings.h"
 
+#include "core/theme/system_appearance.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -34,15 +37,18 @@ class TestSettingsPortal : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 public:
-    explicit TestSettingsPortal(Settings settings) : _settings(std::move(settings)) {}
-
-    // On a connection of its own, as a separate process would be.
-    bool serve()
+    explicit TestSettingsPortal(Settings settings, QString connectionName = QStringLiteral("test-portal"))
+        : _settings(std::move(settings)), _connectionName(std::move(connectionName))
     {
-        _bus = std::make_unique<QDBusConnection>(
-            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("test-portal")));
+    }
+
+    // On a connection of its own, as a separate process would be. Without `ownName` it only
+    // serves the object: a program that is not the portal but sends the portal's signal.
+    bool serve(bool ownName = true)
+    {
+        _bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName));
         return _bus->registerObject(portalPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
-            && _bus->registerService(portalService);
+            && (!ownName || _bus->registerService(portalService));
     }
 
     ~TestSettingsPortal() override
@@ -50,7 +56,7 @@ public:
         if (_bus) {
             _bus->unregisterService(portalService);
             _bus->unregisterObject(portalPath);
-            QDBusConnection::disconnectFromBus(QStringLiteral("test-portal"));
+            QDBusConnection::disconnectFromBus(_connectionName);
         }
     }
 
@@ -61,6 +67,8 @@ public:
                                                          QStringLiteral("SettingChanged"));
         signal << group << key << QVariant::fromValue(QDBusVariant(value));
         _bus->send(signal);
+        // A call after it: the bus has the signal before anything this test sends next.
+        QVERIFY(_bus->interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")));
     }
 
 public Q_SLOTS:
@@ -76,6 +84,7 @@ public Q_SLOTS:
 
 private:
     Settings _settings;
+    QString _connectionName;
     std::unique_ptr<QDBusConnection> _bus;
 };
 
@@ -103,6 +112,67 @@ private Q_SLOTS:
         QVERIFY(home.isValid());
         qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
         qputenv("XDG_CONFIG_DIRS", home.filePath(QStringLiteral("none")).toUtf8());
+    }
+
+    // First of all, as in the program: nothing in this process has handled a D-Bus variant yet.
+    // The changes come from whichever connection owns the portal's name, as a desktop's portal
+    // sends them; the same signal from any other connection is not the portal's.
+    void followsThePortalsOwner_data()
+    {
+        QTest::addColumn<QString>("portal");
+        QTest::newRow("serving before the program subscribes") << QStringLiteral("before");
+        QTest::newRow("started after the program subscribed") << QStringLiteral("after");
+        QTest::newRow("replaced by a new portal") << QStringLiteral("replaced");
+    }
+
+    void followsThePortalsOwner()
+    {
+        QFETCH(QString, portal);
+        const Settings on{{{gnome, QStringLiteral("enable-animations")}, true}};
+        auto served = std::make_unique<TestSettingsPortal>(on, QStringLiteral("first-portal"));
+        if (portal != QLatin1String("after"))
+            QVERIFY(served->serve());
+        NativeDesktopSettings desktop(false);
+        QSignalSpy changed(&desktop, &DesktopSettingsPlatform::changed);
+        if (portal == QLatin1String("after")) {
+            QVERIFY(served->serve());
+        } else if (portal == QLatin1String("replaced")) {
+            roundTrip();
+            served = std::make_unique<TestSettingsPortal>(on, QStringLiteral("second-portal"));
+            QVERIFY(served->serve());
+        }
+        roundTrip();
+
+        TestSettingsPortal stranger(on, QStringLiteral("stranger"));
+        QVERIFY(stranger.serve(false));
+        stranger.change(gnome, QStringLiteral("enable-animations"), false);
+        roundTrip();
+        QCOMPARE(changed.size(), 0);
+
+        served->change(gnome, QStringLiteral("enable-animations"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 20000);
+        QVERIFY(desktop.preferences().reduceMotion);
+    }
+
+    // The system's light or dark appearance, where Qt's style hints do not tell it.
+    void followsTheSystemAppearance()
+    {
+#ifndef MEROVANE_APPEARANCE_FROM_PORTAL
+        QSKIP("Qt's style hints tell the appearance");
+#else
+        const QString appearance = QStringLiteral("org.freedesktop.appearance");
+        const QString colorScheme = QStringLiteral("color-scheme");
+        TestSettingsPortal portal({{{appearance, colorScheme}, 1u}});
+        QVERIFY(portal.serve());
+        SystemAppearance &system = SystemAppearance::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(system.isSettled(), 20000);
+        QVERIFY(system.prefersDark());
+
+        QSignalSpy changed(&system, &SystemAppearance::changed);
+        portal.change(appearance, colorScheme, 2u);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.size(), 1, 20000);
+        QVERIFY(!system.prefersDark());
+#endif
     }
 
     void readsThePortal_data()
@@ -219,5 +289,5 @@ private:
     QTemporaryDir home;
 };
 
-QTEST_GUILESS_MAIN(DesktopSettingsTest)
+QTEST_MAIN(DesktopSettingsTest)
 #include "desktop_settings_test.moc"

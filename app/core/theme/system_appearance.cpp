@@ -5,27 +5,18 @@
 #include <QStyleHints>
 
 #ifdef MEROVANE_APPEARANCE_FROM_PORTAL
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include "core/platform/settings_portal.h"
 
 #include <optional>
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearanceNamespace = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
 
-// The portal's value: 1 prefers dark, 2 prefers light, 0 no preference. Read() wraps it in
-// one or two variants depending on the portal's version.
-std::optional<bool> darkFromPortal(QVariant value)
+// The portal's value: 1 prefers dark, 2 prefers light, 0 no preference.
+std::optional<bool> darkFromPortal(const QVariant &value)
 {
-    while (value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
     bool ok = false;
     const uint scheme = value.toUInt(&ok);
     if (!ok || scheme == 0)
@@ -69,21 +60,20 @@ void SystemAppearance::setDark(bool dark)
 #ifdef MEROVANE_APPEARANCE_FROM_PORTAL
 void SystemAppearance::watchPortal()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
+    auto *portal = new SettingsPortal(this);
+    if (!portal->available())
         return;
     _settled = false;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
-    QDBusMessage read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceNamespace << colorSchemeKey;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<QVariant> reply = *call;
+    connect(portal, &SettingsPortal::changed, this, [this](const QString &group, const QString &key, const QVariant &value) {
+        if (group != appearanceNamespace || key != colorSchemeKey)
+            return;
+        if (const auto dark = darkFromPortal(value))
+            setDark(*dark);
+    });
+    portal->read(appearanceNamespace, colorSchemeKey, [this](std::optional<QVariant> value) {
         // No portal: the palette read at start stays.
-        if (!reply.isError()) {
-            if (const auto dark = darkFromPortal(reply.value()))
+        if (value) {
+            if (const auto dark = darkFromPortal(*value))
                 setDark(*dark);
         }
         settle();
@@ -98,11 +88,4 @@ void SystemAppearance::settle()
     Q_EMIT settled();
 }
 
-void SystemAppearance::portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
-{
-    if (group != appearanceNamespace || key != colorSchemeKey)
-        return;
-    if (const auto dark = darkFromPortal(value.variant()))
-        setDark(*dark);
-}
 #endif

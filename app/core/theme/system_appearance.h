@@ -4,7 +4,6 @@
 
 #if defined(Q_OS_LINUX) && QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
 #define MEROVANE_APPEARANCE_FROM_PORTAL 1
-#include <QDBusVariant>
 #endif
 
 // Whether the system's appearance is dark, and a signal when it changes. Qt 6.5 tells through its
@@ -24,12 +23,6 @@ Q_SIGNALS:
     void changed();
     // Emitted once, when isSettled() becomes true.
     void settled();
-
-#ifdef MEROVANE_APPEARANCE_FROM_PORTAL
-private Q_SLOTS:
-    // The desktop portal's SettingChanged signal.
-    void portalSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
-#endif
 
 private:
     SystemAppearance();
