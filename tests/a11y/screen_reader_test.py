@@ -35,11 +35,7 @@ QUIET = 1.0  # seconds without a focus event after which the focus counts as set
 
 # Checks switched off until the program does what they ask, each with what it waits for. They are
 # not run at all (reported as skipped with this note); remove an entry once its fix has landed.
-DISABLED = {
-    "the desktop's 'no animations' stills the header, and lifting it moves it again":
-        "the running program follows the portal's SettingChanged signal when this test's portal "
-        "sends it (a signal sent through QtDBus is followed: desktop_settings_test)",
-}
+DISABLED = {}
 
 
 def settled_focus(reader, what):
