@@ -8,8 +8,8 @@ last focus event is what is announced, by its AT-SPI role name, its name and its
 Two program starts:
 - a new user's session in English: the Tab walks over login, home and the profile, a refused
   sign-in's message, the sessions' revoke buttons, the two-factor dialogs' focus and code field,
-  where the focus goes when a dialog closes, and the desktop's "no animations" switched on and
-  off again while the program runs;
+  where the focus goes when a dialog closes, and the desktop's "no animations" and its dark
+  appearance switched on and off again while the program runs;
 - a second start in Hungarian, with the desktop asking for no animations from the start: the
   signed-in user's profile at rest, the code field and the revoke buttons in that language.
 
@@ -27,6 +27,7 @@ from desktop import (Catalogue, Client, DevServer, Display, GLib, Heard, LaneErr
 
 ARGS = None
 GNOME = "org.gnome.desktop.interface"
+APPEARANCE = "org.freedesktop.appearance"
 DEMO_EMAIL = "demo@merovane.test"
 DEMO_PASSWORD = "Demo1234!"
 # The demo account's other devices, most recently seen first, as the server lists them.
@@ -50,6 +51,12 @@ def settled_focus(reader, what):
         return reader.focused() if time.monotonic() - state["since"] >= QUIET else None
 
     return wait_for(quiet, what)
+
+
+def brightness(pixels):
+    """The mean of the colour bytes of xwd pixels (blue, green, red and one unused byte each)."""
+    values = [b for i, b in enumerate(pixels) if i % 4 != 3]
+    return sum(values) // max(1, len(values))
 
 
 def text_of(accessible):
@@ -267,6 +274,17 @@ class NewUserInEnglish(Lane):
             self.assertTrue(self.still(client, box, 2.5), "the header moves with animations off")
             self.portal.change(GNOME, "enable-animations", GLib.Variant("b", True))
             self.assertTrue(self.moves(client, box), "the header stays still after animations came back")
+
+        # -- The system's appearance, changed while the program runs (the theme follows it) ------
+        with self.check("the desktop's dark appearance darkens the window, and light brings it back"), self.enabled():
+            self.addCleanup(self.portal.change, APPEARANCE, "color-scheme", GLib.Variant("u", 0))
+            box = (0, 120, 8, 8)  # the window's background, left of the profile's column
+            light = display.snapshot(client.window, box)
+            self.portal.change(APPEARANCE, "color-scheme", GLib.Variant("u", 1))
+            wait_for(lambda: brightness(display.snapshot(client.window, box)) < brightness(light) / 2,
+                     "the window to turn dark (%d before)" % brightness(light))
+            self.portal.change(APPEARANCE, "color-scheme", GLib.Variant("u", 2))
+            wait_for(lambda: display.snapshot(client.window, box) == light, "the window to turn light again")
 
 
 class SignedInUserInHungarian(Lane):
