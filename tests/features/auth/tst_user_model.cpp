@@ -2,6 +2,7 @@
 
 #include "support/test_printers.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -192,6 +193,77 @@ private Q_SLOTS:
         QCOMPARE(parsed->timeSpec(), Qt::LocalTime);  // always handed out in the local zone
     }
 
+    // The edges of the ISO reader, each checked against the lenient pattern it reads as (digits
+    // alone are refused first): dashes and colons optional one by one, a blank before the zone, a
+    // line break ending the text as "$" allows it, only ASCII digits and blanks.
+    void isoTextAsTheLenientPatternReadsIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<std::optional<QDateTime>>("expected");
+        const std::optional<QDateTime> none;
+        const auto at = [](const QDateTime &t) { return std::optional(t); };
+
+        QTest::newRow("ends with a line break") << "2024-03-05\n" << at(local(2024, 3, 5));
+        QTest::newRow("two line breaks") << "2024-03-05\n\n" << none;
+        QTest::newRow("carriage return, line break") << "2024-03-05\r\n" << none;
+        QTest::newRow("time, line break") << "2024-03-05T14:07Z\n" << at(utc(2024, 3, 5, 14, 7));
+        QTest::newRow("time, two line breaks") << "2024-03-05T14:07\n\n" << at(local(2024, 3, 5, 14, 7));
+        QTest::newRow("time, blank, line break") << "2024-03-05T14:07 \n" << at(local(2024, 3, 5, 14, 7));
+        QTest::newRow("time, trailing blank") << "2024-03-05T14:07 " << at(local(2024, 3, 5, 14, 7));
+        QTest::newRow("time, two trailing blanks") << "2024-03-05T14:07  " << none;
+        QTest::newRow("blank before Z") << "2024-03-05T14:07:00 Z" << at(utc(2024, 3, 5, 14, 7));
+        QTest::newRow("tab before offset") << "2024-03-05T14:07:00\t+01:00" << at(utc(2024, 3, 5, 13, 7));
+        QTest::newRow("vertical tab before Z") << "2024-03-05T14:07\vZ" << at(utc(2024, 3, 5, 14, 7));
+        QTest::newRow("two blanks before Z") << "2024-03-05T14:07:00  Z" << none;
+        QTest::newRow("no-break space before Z") << QStringLiteral("2024-03-05T14:07\u00a0Z") << none;
+        QTest::newRow("date, trailing blank") << "2024-03-05 " << none;
+        QTest::newRow("date, T alone") << "2024-03-05T" << none;
+        QTest::newRow("lower-case t") << "2024-03-05t14:07Z" << none;
+        QTest::newRow("leading blank") << " 2024-03-05" << none;
+        QTest::newRow("zone without a time") << "2024-03-05Z" << none;
+        QTest::newRow("hour only") << "2024-03-05T14" << at(local(2024, 3, 5, 14));
+        QTest::newRow("hour and offset") << "2024-03-05T14+02:00" << at(utc(2024, 3, 5, 12));
+        QTest::newRow("colons mixed") << "2024-03-05T1407:00" << at(local(2024, 3, 5, 14, 7));
+        QTest::newRow("colon, then nothing") << "2024-03-05T14:07:" << none;
+        QTest::newRow("one minute digit") << "2024-03-05T14:7" << none;
+        QTest::newRow("point without digits") << "2024-03-05T14:07:00." << none;
+        QTest::newRow("comma fraction") << "2024-03-05T14:07:00,25Z" << at(utc(2024, 3, 5, 14, 7, 0, 250));
+        QTest::newRow("fraction without seconds") << "2024-03-05T14:07.5" << none;
+        QTest::newRow("offset in hours") << "2024-03-05T14:07:00-02" << at(utc(2024, 3, 5, 16, 7));
+        QTest::newRow("offset of one digit") << "2024-03-05T14:07:00+2" << none;
+        QTest::newRow("offset, colon, nothing") << "2024-03-05T14:07:00+02:" << none;
+        QTest::newRow("offset of three digits") << "2024-03-05T14:07:00+023" << none;
+        QTest::newRow("two zones") << "2024-03-05T14:07:00ZZ" << none;
+        QTest::newRow("midnight at 24") << "2024-03-05T24:00Z" << at(utc(2024, 3, 6));
+        QTest::newRow("one dash") << "2024-0305" << at(local(2024, 3, 5));
+        QTest::newRow("the other dash") << "202403-05" << at(local(2024, 3, 5));
+        QTest::newRow("compact, minutes") << "20240305T1407" << at(local(2024, 3, 5, 14, 7));
+        QTest::newRow("six-digit year") << "002024-03-05" << at(local(2024, 3, 5));
+        QTest::newRow("five-digit year") << "12345-03-05" << at(local(12345, 3, 5));
+        QTest::newRow("seven-digit year") << "0002024-03-05" << none;
+        QTest::newRow("three-digit year") << "202-03-05" << none;
+        QTest::newRow("plus sign") << "+2024-03-05T00:00Z" << at(utc(2024, 3, 5));
+        QTest::newRow("minus sign") << "-2024-03-05T00:00Z" << at(utc(-2024, 3, 5));
+        QTest::newRow("two signs") << "+-2024-03-05" << none;
+        QTest::newRow("signed digits, line break") << "+20240305\n" << none;
+        QTest::newRow("full-width digits") << QStringLiteral("\uff12\uff10\uff12\uff14-03-05") << none;
+        QTest::newRow("Arabic-Indic digits") << QStringLiteral("2024-03-\u0660\u0665") << none;
+    }
+
+    void isoTextAsTheLenientPatternReadsIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(std::optional<QDateTime>, expected);
+        // The reference: what the reader is meant to accept, written as a pattern.
+        static const QRegularExpression iso(QStringLiteral(
+            R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?\s?(Z|z|[+-]\d\d(?::?\d\d)?)?)?$)"));
+        static const QRegularExpression digitsOnly(QStringLiteral(R"(^[+-]?\d+$)"));
+        QCOMPARE(iso.match(text).hasMatch() && !digitsOnly.match(text).hasMatch(), expected.has_value());
+
+        const std::optional<QDateTime> parsed = User::_parseDate(Json(text.toStdString()));
+        QCOMPARE(parsed, expected);
+    }
+
     void parseDateRefusesStampsBeyondDateTimes_data()
     {
         QTest::addColumn<QString>("json");
@@ -306,6 +378,10 @@ private Q_SLOTS:
         QTest::newRow("line break between") << "kiss\nanna" << "" << "KA";
         QTest::newRow("no-break space between") << QStringLiteral("kiss\u00a0anna") << "" << "KA";
         QTest::newRow("ideographic space between") << QStringLiteral("kiss\u3000anna") << "" << "KA";
+        // A format character inside Mongolian words, no blank (trimmed() keeps it too); alone it
+        // once split into no part at all.
+        QTest::newRow("Mongolian vowel separator") << QStringLiteral("kiss\u180eanna") << "" << "KI";
+        QTest::newRow("only a Mongolian vowel separator") << QStringLiteral("\u180e") << "" << QStringLiteral("\u180e");
         QTest::newRow("blank name, e-mail set") << "   " << "anna@example.com" << "?";
         QTest::newRow("e-mail fallback") << "" << "anna@example.com" << "AN";
         QTest::newRow("nothing") << "" << "" << "?";
@@ -321,6 +397,18 @@ private Q_SLOTS:
         user.fullName = fullName;
         user.email = email;
         QCOMPARE(user.initials(), expected);
+    }
+
+    // Every character trimmed() takes for white space separates names, beyond the few above.
+    void initialsSplitAtEveryBlank()
+    {
+        for (char32_t c = 0; c <= 0x10ffff; ++c) {
+            if (!QChar::isSpace(c))
+                continue;
+            User user;
+            user.fullName = QStringLiteral("kiss") + QString::fromUcs4(&c, 1) + QStringLiteral("anna");
+            QVERIFY2(user.initials() == QStringLiteral("KA"), qPrintable(QString::number(c, 16)));
+        }
     }
 
     void displayName_data()
