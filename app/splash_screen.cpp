@@ -3,6 +3,7 @@
 #include "core/platform/asset_bundle.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/circular_progress_indicator.h"
+#include "core/ui/picture_decode.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -19,10 +20,9 @@ const QString kBrand = QStringLiteral("MerovaneCRM");
 
 QPixmap loadLogo()
 {
-    QPixmap logo;
     if (const auto bytes = assets::load(QStringLiteral("assets/branding/logo_transparent.png")))
-        logo.loadFromData(*bytes);
-    return logo;
+        return QPixmap::fromImage(pictures::decode(*bytes));
+    return QPixmap();
 }
 
 QFont nameFont()

@@ -1,6 +1,7 @@
 #include "core/ui/asset_image.h"
 
 #include "core/platform/asset_bundle.h"
+#include "core/ui/picture_decode.h"
 
 #include <QPainter>
 
@@ -10,7 +11,7 @@ AssetImage::AssetImage(const QString &assetPath, int logicalHeight, QWidget *par
     : QWidget(parent), _height(logicalHeight)
 {
     if (const auto bytes = assets::load(assetPath))
-        _source = QImage::fromData(*bytes);
+        _source = pictures::decode(*bytes);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
 }

@@ -357,10 +357,12 @@ private Q_SLOTS:
         app.picker->chosenPath = photo;
         QTest::mouseClick(probes::named(screen, "profileAvatar"), Qt::LeftButton);
         QTRY_VERIFY(home->avatarButton()->showsPicture());
-        const QSize shown = home->avatarButton()->picture().size();
-        QCOMPARE(shown.width(), 400);
-        QVERIFY(qAbs(shown.height() - 267) <= 1);
-        QVERIFY(app.harness.store().values.contains(QString::fromLatin1(storage_keys::avatarImage)));
+        const QString stored = app.harness.store().values.value(QString::fromLatin1(storage_keys::avatarImage));
+        const QSize kept = QImage::fromData(QByteArray::fromBase64(stored.toLatin1())).size();
+        QCOMPARE(kept.width(), 400);
+        QVERIFY(qAbs(kept.height() - 267) <= 1);
+        // Shown no larger than the button's circle needs: the kept picture is not held decoded.
+        QVERIFY(home->avatarButton()->picture().height() <= 2 * AvatarButton::kRadius * qGuiApp->devicePixelRatio() + 1);
     }
 
     void appearanceChoices()

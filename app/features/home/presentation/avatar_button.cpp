@@ -10,7 +10,7 @@
 #include <QPainterPath>
 
 AvatarButton::AvatarButton(ProviderContainer &container, QWidget *parent)
-    : QAbstractButton(parent), _avatar(new AvatarPicture(container, this)), _state(new StateLayer(this))
+    : QAbstractButton(parent), _avatar(new AvatarPicture(container, this, 2 * kRadius)), _state(new StateLayer(this))
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

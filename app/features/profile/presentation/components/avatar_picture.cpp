@@ -1,11 +1,11 @@
 #include "features/profile/presentation/components/avatar_picture.h"
 
 #include "core/state/task_runner.h"
+#include "core/ui/picture_decode.h"
 #include "features/profile/application/avatar_controller.h"
 #include "features/profile/application/remote_pictures.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -20,10 +20,11 @@ QCoro::Task<> fetchInto(std::shared_ptr<RemotePictures> remote, QString url,
 
 } // namespace
 
-AvatarPicture::AvatarPicture(ProviderContainer &container, QObject *parent)
+AvatarPicture::AvatarPicture(ProviderContainer &container, QObject *parent, double largestDiameter)
     : QObject(parent),
       _avatar(container.readShared(avatarControllerProvider)),
-      _remote(container.readShared(remotePicturesProvider))
+      _remote(container.readShared(remotePicturesProvider)),
+      _largestDiameter(largestDiameter)
 {
     connect(_avatar.get(), &AvatarController::changed, this, &AvatarPicture::resolve);
     resolve();
@@ -31,20 +32,18 @@ AvatarPicture::AvatarPicture(ProviderContainer &container, QObject *parent)
 
 AvatarPicture::~AvatarPicture() = default;
 
+QSize AvatarPicture::decodeSize() const
+{
+    // A picture kept at its stored size (up to 400 x 400) would hold ten times the pixels shown.
+    const double ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const int side = qCeil(_largestDiameter * ratio);
+    return QSize(side, side);
+}
+
 void AvatarPicture::setUser(const std::optional<User> &user)
 {
     _user = user;
     resolve();
-}
-
-QImage AvatarPicture::decode(const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
 }
 
 void AvatarPicture::resolve()
@@ -54,7 +53,7 @@ void AvatarPicture::resolve()
     if (const auto bytes = _avatar->picture()) {
         if (*bytes != _localBytes) {
             _localBytes = *bytes;
-            _local = decode(*bytes);
+            _local = pictures::decode(*bytes, decodeSize());
         }
         shown = _local;
     } else if (_user && _user->avatarUrl && !_user->avatarUrl->isEmpty()) {
@@ -78,6 +77,7 @@ void AvatarPicture::fetchRemote(const QString &url)
     if (url == _remoteUrl)
         return;
     _remoteUrl = url;
+    _remoteBytes.reset();
     _remotePicture = QImage();
     const int request = ++_remoteRequest;
     QPointer<AvatarPicture> self(this);
@@ -85,7 +85,8 @@ void AvatarPicture::fetchRemote(const QString &url)
                          [self, request](std::optional<QByteArray> bytes) {
                              if (!self || request != self->_remoteRequest)
                                  return;
-                             self->_remotePicture = bytes ? decode(*bytes) : QImage();
+                             self->_remoteBytes = bytes;
+                             self->_remotePicture = bytes ? pictures::decode(*bytes, self->decodeSize()) : QImage();
                              self->resolve();
                          }),
                "Loading the avatar picture");
@@ -108,7 +109,16 @@ void AvatarPicture::paint(QPainter &painter, const QRectF &circle, const QColor 
         const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const QSize pixels(qCeil(d * dpr), qCeil(d * dpr));
         if (_scaledFor != pixels) {
-            _scaled = _shown.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            // Painted larger than decoded (a screen of a higher ratio than any at the decode):
+            // from the bytes again, rather than blow the small copy up.
+            const std::optional<QByteArray> &bytes = _shown.cacheKey() == _local.cacheKey() ? _localBytes : _remoteBytes;
+            QImage source = _shown;
+            if (bytes && _shown.width() < pixels.width() && _shown.height() < pixels.height()) {
+                const QImage sharper = pictures::decode(*bytes, pixels);
+                if (!sharper.isNull())
+                    source = sharper;
+            }
+            _scaled = source.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             _scaledFor = pixels;
         }
         const QSizeF drawn = QSizeF(_scaled.size()) / dpr;

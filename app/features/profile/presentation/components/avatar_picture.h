@@ -23,18 +23,21 @@ class RemotePictures;
 // reloads); otherwise the picture at the user's avatarUrl, fetched without credentials; otherwise
 // the user's initials ("?" without a user). Bytes that do not decode, or an address that gives
 // nothing, leave the bare circle without initials. Pictures are decoded once, honouring their
-// orientation tag; painting only scales a cached copy.
+// orientation tag, no larger than the largest circle the avatar is painted in (at the screens'
+// highest pixel ratio); painting only scales a cached copy.
 class AvatarPicture : public QObject {
     Q_OBJECT
 public:
-    AvatarPicture(ProviderContainer &container, QObject *parent);
+    // `largestDiameter`: the largest circle, in logical pixels, this avatar is painted in.
+    AvatarPicture(ProviderContainer &container, QObject *parent, double largestDiameter);
     ~AvatarPicture() override;
 
     // The user whose avatarUrl and initials apply.
     void setUser(const std::optional<User> &user);
 
     bool showsPicture() const { return !_shown.isNull(); }
-    // The picture shown (null when none).
+    // The picture shown (null when none), as decoded: no larger than needed to cover the largest
+    // circle, or the largest painted so far.
     const QImage &picture() const { return _shown; }
     // The initials shown (empty when a picture, or the bare circle, shows).
     QString initials() const { return _showInitials ? _initials : QString(); }
@@ -44,18 +47,18 @@ public:
     void paint(QPainter &painter, const QRectF &circle, const QColor &background, const QFont &font,
                const QColor &textColor) const;
 
-    // The picture in `bytes`, upright (its orientation tag applied); null when it does not decode.
-    static QImage decode(const QByteArray &bytes);
-
 Q_SIGNALS:
     void changed();
 
 private:
     void resolve();
     void fetchRemote(const QString &url);
+    // The box a decoded picture must cover: the largest circle, at the screens' highest ratio.
+    QSize decodeSize() const;
 
     std::shared_ptr<AvatarController> _avatar;
     std::shared_ptr<RemotePictures> _remote;
+    double _largestDiameter;
     std::optional<User> _user;
 
     QImage _shown;
@@ -65,6 +68,7 @@ private:
     std::optional<QByteArray> _localBytes;   // the local picture, decoded once per bytes
     QImage _local;
     QString _remoteUrl;       // the address fetched last, and what it gave
+    std::optional<QByteArray> _remoteBytes;
     QImage _remotePicture;
     int _remoteRequest = 0;   // only the newest fetch may land
 

@@ -47,7 +47,7 @@ QAccessibleInterface *avatarFactory(const QString &, QObject *object)
 } // namespace
 
 AnimatedAvatar::AnimatedAvatar(ProviderContainer &container, ProfileHeader *header)
-    : QWidget(header), _container(container), _header(header), _picture(new AvatarPicture(container, this)), _c(this)
+    : QWidget(header), _container(container), _header(header), _picture(new AvatarPicture(container, this, 2 * kAvatarRadius)), _c(this)
 {
     static const bool registered = [] {
         QAccessible::installFactory(avatarFactory);
