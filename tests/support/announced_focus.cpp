@@ -61,7 +61,12 @@ class RecordingBridgePlugin : public QAccessibleBridgePlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QAccessibleBridgeFactoryInterface_iid FILE "announced_focus.json")
 public:
-    QAccessibleBridge *create(const QString &) override { return new announced_focus::RecordingBridge; }
+    QAccessibleBridge *create(const QString &) override
+    {
+        // Qt keeps its bridges to the end and never deletes them: one that lives as long.
+        static auto *const bridge = new announced_focus::RecordingBridge;
+        return bridge;
+    }
 };
 
 Q_IMPORT_PLUGIN(RecordingBridgePlugin)
