@@ -123,7 +123,7 @@ if(NOT MEROVANE_SANITIZE)
       COMMAND sh -c "echo 'dbus-run-session or /usr/bin/python3 is missing: install dbus-bin and python3-pyatspi (scripts/test does).' >&2; exit 1")
   endif()
   set_tests_properties(screen_reader_test PROPERTIES
-    ENVIRONMENT "QT_LOGGING_RULES=qt.qpa.*=false"
+    ENVIRONMENT "QT_LOGGING_RULES=qt.qpa.*=false;PYTHONDONTWRITEBYTECODE=1"
     RESOURCE_LOCK merovane_e2e_port
     TIMEOUT 600)
 endif()
