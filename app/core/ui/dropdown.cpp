@@ -1,6 +1,7 @@
 #include "core/ui/dropdown.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/accessible_factory.h"
 #include "core/ui/icon.h"
 #include "core/ui/state_layer.h"
 
@@ -213,11 +214,7 @@ void paintShadow(QPainter &p, const QRectF &box, double radius, const QColor &sh
 
 DropdownBase::DropdownBase(QWidget *parent) : QWidget(parent)
 {
-    static const bool registered = [] {
-        QAccessible::installFactory(dropdownFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    installAccessibleFactory(dropdownFactory);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "core/ui/field_frame_accessible.h"
 
+#include "core/ui/accessible_factory.h"
 #include "core/ui/auth_text_field.h"
 #include "core/ui/text_field.h"
 
@@ -31,9 +32,5 @@ QAccessibleInterface *fieldFrameFactory(const QString &, QObject *object)
 
 void installFieldFrameAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(fieldFrameFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory(fieldFrameFactory);
 }

@@ -1,6 +1,7 @@
 #include "core/ui/message_bar.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/accessible_factory.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessibleWidget>
@@ -36,11 +37,7 @@ void layOut(QTextDocument &document, const QString &text, const QFont &font, int
 MessageBar::MessageBar(const QString &text, QWidget *parent, StyleFn<MessageBarStyle> style)
     : QWidget(parent), _style(std::move(style)), _text(text)
 {
-    static const bool registered = [] {
-        QAccessible::installFactory(messageBarFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    installAccessibleFactory(messageBarFactory);
     setAccessibleName(text);
     setFocusPolicy(Qt::ClickFocus);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {

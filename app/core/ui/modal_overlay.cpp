@@ -1,6 +1,7 @@
 #include "core/ui/modal_overlay.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/accessible_factory.h"
 #include "core/ui/scroll_area.h"
 
 #include <QAccessibleWidget>
@@ -157,11 +158,7 @@ void ModalResult::await_suspend(std::coroutine_handle<> handle)
 ModalOverlay::ModalOverlay(QWidget *context, QWidget *content)
     : QWidget(context->window()), _window(context->window()), _content(content)
 {
-    static const bool registered = [] {
-        QAccessible::installFactory(overlayFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    installAccessibleFactory(overlayFactory);
     const QVariant title = content->property(kPendingTitle);
     setAccessibleName(title.isValid() ? title.toString() : content->accessibleName());
     const QVariant target = content->property(kPendingFocusTarget);

@@ -1,6 +1,7 @@
 #include "core/ui/switch.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/accessible_factory.h"
 #include "core/ui/state_layer.h"
 
 #include <QAccessibleWidget>
@@ -60,11 +61,7 @@ QColor blend(const QColor &a, const QColor &b, double t)
 
 Switch::Switch(QWidget *parent, StyleFn<SwitchStyle> style) : QWidget(parent), _style(std::move(style))
 {
-    static const bool registered = [] {
-        QAccessible::installFactory(switchFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    installAccessibleFactory(switchFactory);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -1,6 +1,7 @@
 #include "features/profile/presentation/components/profile_section.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/accessible_factory.h"
 #include "core/ui/icon_view.h"
 #include "core/ui/label.h"
 #include "core/ui/state_layer.h"
@@ -149,11 +150,7 @@ void ProfileSection::paintEvent(QPaintEvent *)
 
 ProfileActionTile::ProfileActionTile(Icon icon, const QString &title, QWidget *parent) : QWidget(parent)
 {
-    static const bool registered = [] {
-        QAccessible::installFactory(tileFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    installAccessibleFactory(tileFactory);
 
     _row = new QHBoxLayout(this);
     _row->setContentsMargins(20, 14, 20, 14);

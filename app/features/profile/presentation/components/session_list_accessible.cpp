@@ -1,5 +1,6 @@
 #include "features/profile/presentation/components/session_list_accessible.h"
 
+#include "core/ui/accessible_factory.h"
 #include "features/profile/presentation/components/session_labels.h"
 #include "features/profile/presentation/components/session_list.h"
 
@@ -215,9 +216,5 @@ QAccessibleInterface *sessionListFactory(const QString &, QObject *object)
 
 void SessionListAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(sessionListFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory(sessionListFactory);
 }

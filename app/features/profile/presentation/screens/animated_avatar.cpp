@@ -3,6 +3,7 @@
 #include "core/localization/localization_scope.h"
 #include "core/state/task_runner.h"
 #include "core/theme/fonts.h"
+#include "core/ui/accessible_factory.h"
 #include "core/ui/icon.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/state_layer.h"
@@ -49,11 +50,7 @@ QAccessibleInterface *avatarFactory(const QString &, QObject *object)
 AnimatedAvatar::AnimatedAvatar(ProviderContainer &container, ProfileHeader *header)
     : QWidget(header), _container(container), _header(header), _picture(new AvatarPicture(container, this, 2 * kAvatarRadius)), _c(this)
 {
-    static const bool registered = [] {
-        QAccessible::installFactory(avatarFactory);
-        return true;
-    }();
-    Q_UNUSED(registered);
+    installAccessibleFactory(avatarFactory);
     setObjectName(QStringLiteral("profileAvatar"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
