@@ -14,21 +14,30 @@
 
 namespace {
 
-// What a finished job told; the job itself goes with the next turn of the event loop.
+// What a finished job told.
 struct Outcome {
     QKeychain::Error error = QKeychain::NoError;
     QString errorText;
     QString text;
 };
 
-// Runs a job to its end. The job deletes itself after finished().
+// Runs a job to its end and deletes it once its outcome is read. QCoro resumes the coroutine by a
+// call queued to the job, so the job must outlive that call: QtKeychain's own auto-deletion, also
+// queued, may be delivered first (whoever flushes deferred deletions, as a test's wait does), and
+// the operation would never answer. A job abandoned while it runs is left to QtKeychain to delete
+// when it ends, since its back end still holds it.
 QCoro::Task<Outcome> run(QKeychain::Job *job)
 {
-    job->setAutoDelete(true);
+    struct Release {
+        QKeychain::Job *job;
+        bool ended = false;
+        ~Release() { ended ? job->deleteLater() : job->setAutoDelete(true); }
+    } release{job};
+    job->setAutoDelete(false);
     job->setInsecureFallback(false);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
-    // Still alive here: auto-deletion goes through the event loop.
+    release.ended = true;
     Outcome outcome{job->error(), job->errorString(), {}};
     if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(job); read && outcome.error == QKeychain::NoError)
         outcome.text = read->textData();

@@ -52,6 +52,36 @@ private Q_SLOTS:
         QCOMPARE(failure, QString());  // absent, not failed
     }
 
+    // QTest's wait, like anything that flushes deferred deletions, runs them as soon as it has
+    // handled the events at hand: before the queued call that resumes an operation whose job has
+    // just ended. Each operation still answers.
+    void answersWhileDeferredDeletionsRunEarly()
+    {
+        KeychainStore store;
+        const QString key = QStringLiteral("auth_user");
+        std::optional<QString> value;
+        bool done = false;
+        // Runs the operation under QTest's wait: true when it answered.
+        const auto drive = [&done](QCoro::Task<> operation) {
+            done = false;
+            launchTask([](QCoro::Task<> operation, bool *done) -> QCoro::Task<> {
+                co_await std::move(operation);
+                *done = true;
+            }(std::move(operation), &done), "store operation");
+            return QTest::qWaitFor([&done] { return done; }, 10000);
+        };
+        const auto read = [](KeychainStore *store, QString key, std::optional<QString> *value) -> QCoro::Task<> {
+            *value = co_await store->read(key);
+        };
+
+        QVERIFY2(drive(store.write(key, QStringLiteral("{}"))), "write");
+        QVERIFY2(drive(read(&store, key, &value)), "read of a stored key");
+        QCOMPARE(value, QStringLiteral("{}"));
+        QVERIFY2(drive(store.remove(key)), "removal");
+        QVERIFY2(drive(read(&store, key, &value)), "read of an absent key");
+        QCOMPARE(value, std::nullopt);
+    }
+
     void readOfAMissingKeyGivesNothing()
     {
         KeychainStore store;

@@ -26,6 +26,7 @@
 #include "features/auth/data/auth_repository.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/home/presentation/home_screen.h"
+#include "features/profile/application/avatar_controller.h"
 #include "support/await_task.h"
 #include "support/devserver_process.h"
 #include "support/test_secret_service.h"
@@ -99,6 +100,13 @@ private:
     static ProviderContainer &registryOf(QMainWindow &window)
     {
         return *window.findChild<ProviderContainer *>(QString(), Qt::FindDirectChildrenOnly);
+    }
+
+    // Waits until the store has answered the avatar's read, the last one the start makes.
+    static bool storeSettled(QMainWindow &window)
+    {
+        const auto &avatar = registryOf(window).read(avatarControllerProvider);
+        return QTest::qWaitFor([&] { return !avatar.state().isLoading(); }, 20000);
     }
 
     static void signIn(LoginScreen *login)
@@ -214,6 +222,7 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY2(!file.readAll().contains(token->toUtf8()), qPrintable(file.fileName()));
         }
+        QVERIFY(storeSettled(*window));
         window.reset();
 
         // The next start: the person says yes if asked.
@@ -226,6 +235,7 @@ private Q_SLOTS:
                                  20000);
         QCOMPARE(qobject_cast<HomeScreen *>(rootOf(*window)->currentPage()) != nullptr, nextStartSignedIn);
         QCOMPARE(qobject_cast<LoginScreen *>(rootOf(*window)->currentPage()) != nullptr, !nextStartSignedIn);
+        QVERIFY(storeSettled(*window));
         QCOMPARE(service.prompts(), 1 + nextStartPrompts);
     }
 };

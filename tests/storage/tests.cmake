@@ -61,11 +61,6 @@ endif()
 foreach(test keychain_prompt_test keyring_session_test)
   add_executable(${test} ${keychain_test_dir}/${test}.cpp)
   target_link_libraries(${test} PRIVATE MerovaneHost TestSupport)
-  # Not in the sanitizer lane for now: the store's read of the avatar at the last start of each
-  # case has not answered when the process ends, and its suspended work is reported as a leak.
-  if(test STREQUAL "keyring_session_test" AND MEROVANE_SANITIZE)
-    continue()
-  endif()
   if(DBUS_RUN_SESSION_EXECUTABLE)
     add_test(NAME ${test}
       COMMAND ${DBUS_RUN_SESSION_EXECUTABLE} -- ${keychain_test_dir}/run_with_keyring.sh --scripted
