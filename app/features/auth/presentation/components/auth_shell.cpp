@@ -58,6 +58,24 @@ AuthShell::AuthShell(const QString &title, const QString &subtitle, QWidget *chi
     followTheme(this);
 }
 
+AuthShell *AuthShell::fill(QWidget *screen, QWidget *child)
+{
+    auto *shell = new AuthShell(QString(), QString(), child, screen);
+    auto *layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(shell);
+    return shell;
+}
+
+QWidget *AuthShell::newColumn(QVBoxLayout *&column)
+{
+    auto *content = new QWidget;
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return content;
+}
+
 void AuthShell::setTitle(const QString &title)
 {
     _title->setText(title);

@@ -16,6 +16,11 @@ class AuthShell : public QWidget {
 public:
     AuthShell(const QString &title, const QString &subtitle, QWidget *child, QWidget *parent = nullptr);
 
+    // The shell as the whole of `screen` (no margins around it), with `child` as its content.
+    static AuthShell *fill(QWidget *screen, QWidget *child);
+    // A new content widget (no parent yet) holding one column: no margins, no spacing.
+    static QWidget *newColumn(QVBoxLayout *&column);
+
     static constexpr int kMaxContentWidth = 420;
 
     void setTitle(const QString &title);

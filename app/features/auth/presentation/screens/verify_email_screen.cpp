@@ -3,29 +3,21 @@
 #include "core/localization/localization_scope.h"
 #include "core/router/app_router.h"
 #include "core/router/route_names.h"
-#include "core/theme/theme_scope.h"
 #include "core/ui/filled_button.h"
-#include "core/ui/label.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/text_button.h"
 #include "features/auth/presentation/components/auth_shell.h"
 
 #include <QVBoxLayout>
 
-namespace {
-
 using l10n::t;
-
-} // namespace
 
 VerifyEmailScreen::VerifyEmailScreen(QString email, ProviderContainer &container, QWidget *parent)
     : QWidget(parent), _container(container), _emailText(std::move(email))
 {
     setObjectName(QStringLiteral("VerifyEmailScreen"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = nullptr;
+    QWidget *content = AuthShell::newColumn(column);
 
     _notice = new EmailNotice(icons::markEmailUnread, QString(), content);
     column->addWidget(_notice);
@@ -42,11 +34,7 @@ VerifyEmailScreen::VerifyEmailScreen(QString email, ProviderContainer &container
             [this] { _shell->messageBars()->showReplacing(t("verify.resent")); });
     column->addWidget(_resend);
 
-    _shell = new AuthShell(QString(), QString(), content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_shell);
-
+    _shell = AuthShell::fill(this, content);
     followLocalizations(this, [this] { applyTexts(); });
 }
 

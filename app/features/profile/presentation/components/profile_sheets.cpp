@@ -4,6 +4,7 @@
 #include "core/state/task_runner.h"
 #include "core/theme/fixed_colors.h"
 #include "core/theme/theme_scope.h"
+#include "core/ui/account_fields.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/form.h"
 #include "core/ui/icon_view.h"
@@ -150,9 +151,9 @@ protected:
         layout->addWidget(_frame);
     }
 
-    AuthTextField *addField(AuthTextField::Params params, const QString &name)
+    // `field` is made in body().
+    AuthTextField *addField(AuthTextField *field, const QString &name)
     {
-        auto *field = new AuthTextField(std::move(params), _body);
         field->setObjectName(name);
         _column->addWidget(field);
         if (_form.fields().isEmpty())
@@ -216,17 +217,11 @@ public:
     EditNameSheet(ProviderContainer &container, const QString &fullName)
         : EditSheet(container, QStringLiteral("EditNameSheet"))
     {
-        AuthTextField::Params name;
-        name.icon = icons::badge;
-        name.textInputAction = TextInputAction::done;
-        name.validator = [](const QString &value) {
-            const auto &l10n = currentLocalizations();
-            return Validators::requiredField(value, l10n, l10n.t(QStringLiteral("auth.nameFieldLabel")));
-        };
-        name.onSubmitted = [this](const QString &) { launchTask(_submit(), "Saving the name"); };
-        _name = addField(std::move(name), QStringLiteral("NameField"));
+        auto submit = [this] { launchTask(_submit(), "Saving the name"); };
+        _name = addField(account_fields::name({.icon = icons::badge, .onSubmit = submit}, body()),
+                         QStringLiteral("NameField"));
         _name->setText(fullName);
-        addButton([this] { launchTask(_submit(), "Saving the name"); });
+        addButton(submit);
         followLocalizations(this, [this] { applyTexts(); });
     }
 
@@ -257,22 +252,14 @@ public:
         column()->addWidget(_info);
         column()->addSpacing(16);
 
-        AuthTextField::Params address;
-        address.icon = icons::alternateEmail;
-        address.keyboardType = KeyboardType::emailAddress;
-        address.validator = [](const QString &value) { return Validators::email(value, currentLocalizations()); };
-        _newEmail = addField(std::move(address), QStringLiteral("NewEmailField"));
+        auto submit = [this] { launchTask(_submit(), "Requesting an e-mail change"); };
+        _newEmail = addField(account_fields::email({.icon = icons::alternateEmail}, body()),
+                             QStringLiteral("NewEmailField"));
         column()->addSpacing(16);
+        _password = addField(account_fields::password({.onSubmit = submit}, body()),
+                             QStringLiteral("CurrentPasswordField"));
 
-        AuthTextField::Params password;
-        password.icon = icons::lockOutline;
-        password.obscure = true;
-        password.textInputAction = TextInputAction::done;
-        password.validator = [](const QString &value) { return Validators::password(value, currentLocalizations()); };
-        password.onSubmitted = [this](const QString &) { launchTask(_submit(), "Requesting an e-mail change"); };
-        _password = addField(std::move(password), QStringLiteral("CurrentPasswordField"));
-
-        addButton([this] { launchTask(_submit(), "Requesting an e-mail change"); });
+        addButton(submit);
         followLocalizations(this, [this] { applyTexts(); });
     }
 
@@ -283,7 +270,6 @@ private:
         _info->setText(t("sheets.emailChangeInfo"));
         _newEmail->setTexts(t("sheets.newEmail"), QString());
         _password->setTexts(t("sheets.currentPassword"), QString());
-        _password->setVisibilityTooltips(t("auth.showPassword"), t("auth.hidePassword"));
         button()->setText(t("sheets.sendConfirmation"));
     }
 
@@ -314,34 +300,15 @@ public:
     explicit ChangePasswordSheet(ProviderContainer &container)
         : EditSheet(container, QStringLiteral("ChangePasswordSheet"))
     {
-        auto passwordCheck = [](const QString &value) { return Validators::password(value, currentLocalizations()); };
-
-        AuthTextField::Params current;
-        current.icon = icons::lockOutline;
-        current.obscure = true;
-        current.validator = passwordCheck;
-        _current = addField(std::move(current), QStringLiteral("CurrentPasswordField"));
+        auto submit = [this] { launchTask(_submit(), "Changing the password"); };
+        _current = addField(account_fields::password({}, body()), QStringLiteral("CurrentPasswordField"));
         column()->addSpacing(16);
-
-        AuthTextField::Params fresh;
-        fresh.icon = icons::lockReset;
-        fresh.obscure = true;
-        fresh.validator = passwordCheck;
-        _new = addField(std::move(fresh), QStringLiteral("NewPasswordField"));
+        _new = addField(account_fields::password({.icon = icons::lockReset}, body()), QStringLiteral("NewPasswordField"));
         column()->addSpacing(16);
+        _confirm = addField(account_fields::confirmPassword(_new, {.icon = icons::lockReset, .onSubmit = submit}, body()),
+                            QStringLiteral("ConfirmPasswordField"));
 
-        AuthTextField::Params confirm;
-        confirm.icon = icons::lockReset;
-        confirm.obscure = true;
-        confirm.textInputAction = TextInputAction::done;
-        // Against the new password as it reads when the form is validated.
-        confirm.validator = [this](const QString &value) {
-            return Validators::confirmPassword(value, _new->text(), currentLocalizations());
-        };
-        confirm.onSubmitted = [this](const QString &) { launchTask(_submit(), "Changing the password"); };
-        _confirm = addField(std::move(confirm), QStringLiteral("ConfirmPasswordField"));
-
-        addButton([this] { launchTask(_submit(), "Changing the password"); });
+        addButton(submit);
         followLocalizations(this, [this] { applyTexts(); });
     }
 
@@ -352,8 +319,6 @@ private:
         _current->setTexts(t("sheets.currentPassword"), QString());
         _new->setTexts(t("sheets.newPassword"), QString());
         _confirm->setTexts(t("sheets.confirmNewPassword"), QString());
-        for (AuthTextField *secret : {_current, _new, _confirm})
-            secret->setVisibilityTooltips(t("auth.showPassword"), t("auth.hidePassword"));
         button()->setText(t("profile.changePassword"));
     }
 
