@@ -17,7 +17,6 @@
 
 #include <QDebug>
 #include <QMainWindow>
-#include <QPointer>
 
 namespace merovane {
 
@@ -38,7 +37,7 @@ SplashScreen *showSplash(QMainWindow &window)
 
 QCoro::Task<> startUp(QMainWindow *window, std::function<void(ProviderContainer &)> prepare)
 {
-    const WidgetGuard<QMainWindow> host(window);
+    const WidgetGuard host(window);
     // Less motion and the text size hold from the splash on.
     DesktopPreferencesFollower::instance().follow(plugins::desktopSettings());
     co_await AppLocalizations::loadSupportedLanguages();
@@ -48,7 +47,7 @@ QCoro::Task<> startUp(QMainWindow *window, std::function<void(ProviderContainer 
 
     // Both gatherings run at once; each absorbs its own failures, so a failure here is unexpected.
     std::exception_ptr failure;
-    QPointer<SplashScreen> splash;
+    WidgetGuard<SplashScreen> splash;
     try {
         auto device = std::make_shared<DeviceInfoService>(plugins::secureStore())->collect();
         auto ip = std::make_shared<NetworkInfoService>()->fetchPublicIp();
@@ -90,7 +89,7 @@ QCoro::Task<> startUp(QMainWindow *window, std::function<void(ProviderContainer 
     provideAppRouter(*container);
     if (prepare)
         prepare(*container);
-    QWidget *shown = splash && host->centralWidget() == splash ? host->takeCentralWidget() : nullptr;
+    QWidget *shown = splash && host->centralWidget() == splash.get() ? host->takeCentralWidget() : nullptr;
     host->setCentralWidget(new CrmApp(*container, host.get(), shown));
     // Children go in the order they were added: the screens must go before the registry they use.
     container->setParent(nullptr);

@@ -5,7 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
 
 #include <qcoro/qcorosignal.h>
@@ -48,22 +47,18 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::load(QString url)
         co_return *done;
     if (auto pending = _pending.value(url)) {
         // Someone else fetches it; wait for that fetch to end.
-        QPointer<ImageLoader> self(this);
-        while (!pending->done && self)
+        while (!pending->done)
             co_await qCoro(this, &ImageLoader::fetched);
         co_return pending->result;
     }
 
     auto pending = std::make_shared<PendingImage>();
     _pending.insert(url, pending);
-    QPointer<ImageLoader> self(this);
     std::optional<QByteArray> result = co_await fetch(url);
     pending->result = result;
     pending->done = true;
-    if (self) {
-        _pending.remove(url);
-        Q_EMIT fetched(url);
-    }
+    _pending.remove(url);
+    Q_EMIT fetched(url);
     co_return result;
 }
 
@@ -97,7 +92,6 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::fetch(QString url)
             reply->abort();
         }
     });
-    QPointer<ImageLoader> self(this);
     const Transfer transfer = co_await guardTransfer(reply, _limits);
 
     std::optional<QByteArray> result;
@@ -121,7 +115,7 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::fetch(QString url)
         }
         break;
     }
-    if (self && refused)
+    if (refused)
         _done.insert(url, result);
     co_return result;
 }

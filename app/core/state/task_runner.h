@@ -26,10 +26,19 @@
 // start() right after construction. Used on the stack, such an object throws std::bad_weak_ptr at
 // its first coroutine: the misuse shows at once, not as a rare crash.
 //
-// Widgets: owned by their parent and deleted by Qt at any time, so they cannot be held. A widget
-// coroutine takes a WidgetGuard before its first co_await and returns at once when, after any
-// co_await, the guard says the widget is gone. The work it awaited still takes effect (a request
-// whose screen has gone still reaches the server); only the widget's reaction is dropped.
+// Widgets: owned by their parent and deleted by Qt at any time, so they cannot be held, only
+// watched; the one watch across a co_await is a WidgetGuard. It is taken in one of two places:
+// - In the widget's own coroutine: a member coroutine (never a lambda coroutine) that begins with
+//       const WidgetGuard self(this);
+//   and, after each co_await, returns at once (or touches nothing of the widget) when `!self`.
+//   What it still needs once the widget may be gone (a controller, a callback) it copies into a
+//   local or a by-value parameter before its first co_await. A free coroutine handed a widget
+//   (the start-up's window) guards it the same way.
+// - In code that awaits on a widget's behalf without being its member (runSubmit): it is handed
+//   a WidgetGuard of the widget (SubmitFrame::owner) and drops the widget's reaction the same way.
+// The work awaited still takes effect (a request whose screen has gone still reaches the server);
+// only the widget's reaction is dropped. A QObject whose contract is to outlive its coroutines
+// (the image loader, a registry entry) is not guarded.
 //
 // Starting: launchTask() starts a task from a slot or another synchronous caller without waiting
 // for it. The task runs until its first suspension at once, then from the event loop.
@@ -38,7 +47,14 @@
 template<typename T>
 class WidgetGuard {
 public:
+    WidgetGuard() = default;
     explicit WidgetGuard(T *widget) : _widget(widget) {}
+    // Guards `widget` from now on (a widget made after the guard, or the owner of a frame).
+    WidgetGuard &operator=(T *widget)
+    {
+        _widget = widget;
+        return *this;
+    }
 
     explicit operator bool() const { return !_widget.isNull(); }
     T *operator->() const { return _widget.data(); }

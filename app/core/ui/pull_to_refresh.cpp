@@ -7,7 +7,6 @@
 #include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -164,7 +163,7 @@ void PullToRefresh::refresh()
 
 QCoro::Task<> PullToRefresh::run()
 {
-    QPointer<PullToRefresh> self(this);
+    const WidgetGuard self(this);
     std::exception_ptr failure;
     try {
         if (_onRefresh) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/state/task_runner.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -29,7 +30,7 @@
 //
 // The hooks run on the GUI thread and only while the owner lives; every one may be left empty.
 struct SubmitFrame {
-    QPointer<QObject> owner;
+    WidgetGuard<QObject> owner;
     std::function<bool()> isShown;
     std::function<bool()> validate;
     std::function<void()> onStart;

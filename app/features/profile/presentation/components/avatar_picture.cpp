@@ -8,17 +8,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-
-namespace {
-
-QCoro::Task<> fetchInto(std::shared_ptr<RemotePictures> remote, QString url,
-                        std::function<void(std::optional<QByteArray>)> done)
-{
-    done(co_await remote->load(url));
-}
-
-} // namespace
 
 AvatarPicture::AvatarPicture(ProviderContainer &container, QObject *parent, double largestDiameter)
     : QObject(parent),
@@ -79,17 +68,19 @@ void AvatarPicture::fetchRemote(const QString &url)
     _remoteUrl = url;
     _remoteBytes.reset();
     _remotePicture = QImage();
-    const int request = ++_remoteRequest;
-    QPointer<AvatarPicture> self(this);
-    launchTask(fetchInto(_remote, url,
-                         [self, request](std::optional<QByteArray> bytes) {
-                             if (!self || request != self->_remoteRequest)
-                                 return;
-                             self->_remoteBytes = bytes;
-                             self->_remotePicture = bytes ? pictures::decode(*bytes, self->decodeSize()) : QImage();
-                             self->resolve();
-                         }),
-               "Loading the avatar picture");
+    launchTask(loadRemote(url, ++_remoteRequest), "Loading the avatar picture");
+}
+
+QCoro::Task<> AvatarPicture::loadRemote(QString url, int request)
+{
+    const WidgetGuard self(this);
+    const auto remote = _remote;
+    const std::optional<QByteArray> bytes = co_await remote->load(url);
+    if (!self || request != _remoteRequest)
+        co_return;
+    _remoteBytes = bytes;
+    _remotePicture = bytes ? pictures::decode(*bytes, decodeSize()) : QImage();
+    resolve();
 }
 
 void AvatarPicture::paint(QPainter &painter, const QRectF &circle, const QColor &background, const QFont &font,

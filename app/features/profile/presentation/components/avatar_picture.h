@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 #include <optional>
 
@@ -53,6 +55,8 @@ Q_SIGNALS:
 private:
     void resolve();
     void fetchRemote(const QString &url);
+    // Only the newest fetch (`request`) lands.
+    QCoro::Task<> loadRemote(QString url, int request);
     // The box a decoded picture must cover: the largest circle, at the screens' highest ratio.
     QSize decodeSize() const;
 

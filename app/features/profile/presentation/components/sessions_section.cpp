@@ -15,7 +15,6 @@
 #include "features/profile/presentation/components/session_list.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
@@ -55,7 +54,7 @@ SessionsSection::SessionsSection(ProviderContainer &container, QWidget *parent, 
     _list = new SessionList(body);
     connect(_list, &SessionList::revokeRequested, this, [this](int row) {
         if (row >= 0 && row < _list->rows().size())
-            _revoke(_list->rows()[row].session);
+            launchTask(_revoke(_list->rows()[row].session.id), "Revoking a session");
     });
     column->addWidget(_list);
 
@@ -77,7 +76,7 @@ SessionsSection::SessionsSection(ProviderContainer &container, QWidget *parent, 
     othersColumn->addLayout(othersRow);
     connect(_revokeOthersButton, &TextButton::clicked, this, [this] {
         if (!_revokingOthers)
-            _revokeOthers();
+            launchTask(_revokeOthers(), "Revoking the other sessions");
     });
     column->addWidget(_othersBox);
 
@@ -152,63 +151,53 @@ void SessionsSection::rebuild()
     _othersBox->setVisible(others && !firstLoad);
 }
 
-void SessionsSection::_revoke(const ActiveSession &session)
+QCoro::Task<> SessionsSection::_revoke(QString id)
 {
-    QPointer<SessionsSection> self(this);
-    auto controller = _controller;
-    const QString id = session.id;
+    const WidgetGuard self(this);
+    const auto controller = _controller;
     // One request per device: its button rests until the answer, so a double click sends one.
     _list->setRevoking(id, true);
-    launchTask(
-        [](QPointer<SessionsSection> self, std::shared_ptr<SessionsController> controller, QString id) -> QCoro::Task<> {
-            const auto done = qScopeGuard([self, id] {
-                if (self)
-                    self->_list->setRevoking(id, false);
-            });
-            std::optional<QString> failure;
-            try {
-                co_await controller->revoke(id);
-            } catch (const ApiException &e) {
-                failure = e.message;
-            }
-            if (!self)
-                co_return;
-            MessageBarHost::of(self)->enqueue(failure ? *failure : l10n::t("sessions.revokeSuccess"));
-        }(self, controller, id),
-        "Revoking a session");
+    const auto done = qScopeGuard([this, &self, id] {
+        if (self)
+            _list->setRevoking(id, false);
+    });
+    std::optional<QString> failure;
+    try {
+        co_await controller->revoke(id);
+    } catch (const ApiException &e) {
+        failure = e.message;
+    }
+    if (!self)
+        co_return;
+    MessageBarHost::of(this)->enqueue(failure ? *failure : l10n::t("sessions.revokeSuccess"));
 }
 
-void SessionsSection::_revokeOthers()
+QCoro::Task<> SessionsSection::_revokeOthers()
 {
-    QPointer<SessionsSection> self(this);
-    auto controller = _controller;
+    const WidgetGuard self(this);
+    const auto controller = _controller;
     const AppLocalizations &l10n = currentLocalizations();
-    QString title = l10n.t(QStringLiteral("sessions.revokeOthersTitle"));
-    QString body = l10n.t(QStringLiteral("sessions.revokeOthersBody"));
-    QString cancel = l10n.t(QStringLiteral("common.cancel"));
-    QString confirm = l10n.t(QStringLiteral("sessions.revoke"));
-    launchTask(
-        [](QPointer<SessionsSection> self, std::shared_ptr<SessionsController> controller, QString title, QString body,
-           QString cancel, QString confirm) -> QCoro::Task<> {
-            const std::optional<bool> answer = co_await Dialog::confirm(self, title, body, cancel, confirm);
-            if (answer != true || !self)
-                co_return;
-            // While the request runs the button looks disabled and a press does nothing. It stays
-            // enabled: a disabled button would pass the keyboard focus on, and not get it back.
-            self->_showRevokingOthers(true);
-            const auto done = qScopeGuard([self] {
-                if (self)
-                    self->_showRevokingOthers(false);
-            });
-            std::optional<QString> failure;
-            try {
-                co_await controller->revokeOthers();
-            } catch (const ApiException &e) {
-                failure = e.message;
-            }
-            if (!self)
-                co_return;
-            MessageBarHost::of(self)->enqueue(failure ? *failure : l10n::t("sessions.revokeOthersSuccess"));
-        }(self, controller, title, body, cancel, confirm),
-        "Revoking the other sessions");
+    const QString title = l10n.t(QStringLiteral("sessions.revokeOthersTitle"));
+    const QString body = l10n.t(QStringLiteral("sessions.revokeOthersBody"));
+    const QString cancel = l10n.t(QStringLiteral("common.cancel"));
+    const QString confirm = l10n.t(QStringLiteral("sessions.revoke"));
+    const std::optional<bool> answer = co_await Dialog::confirm(this, title, body, cancel, confirm);
+    if (answer != true || !self)
+        co_return;
+    // While the request runs the button looks disabled and a press does nothing. It stays
+    // enabled: a disabled button would pass the keyboard focus on, and not get it back.
+    _showRevokingOthers(true);
+    const auto done = qScopeGuard([this, &self] {
+        if (self)
+            _showRevokingOthers(false);
+    });
+    std::optional<QString> failure;
+    try {
+        co_await controller->revokeOthers();
+    } catch (const ApiException &e) {
+        failure = e.message;
+    }
+    if (!self)
+        co_return;
+    MessageBarHost::of(this)->enqueue(failure ? *failure : l10n::t("sessions.revokeOthersSuccess"));
 }

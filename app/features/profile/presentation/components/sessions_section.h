@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 
@@ -44,8 +46,8 @@ public:
     void rebuild();
 
 private:
-    void _revoke(const ActiveSession &session);
-    void _revokeOthers();
+    QCoro::Task<> _revoke(QString id);
+    QCoro::Task<> _revokeOthers();
     void _showRevokingOthers(bool running);
 
     std::shared_ptr<SessionsController> _controller;

@@ -18,7 +18,6 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 
 using namespace profile_header;
 
@@ -176,24 +175,20 @@ void AnimatedAvatar::keyPressEvent(QKeyEvent *event)
 void AnimatedAvatar::_openOptions()
 {
     // Straight to the picture library: there is no menu of sources on the desktop.
-    _pick(ImageSource::gallery);
+    launchTask(_pick(ImageSource::gallery), "Picking the avatar");
 }
 
-void AnimatedAvatar::_pick(ImageSource source)
+QCoro::Task<> AnimatedAvatar::_pick(ImageSource source)
 {
-    QPointer<AnimatedAvatar> self(this);
-    auto controller = _container.readShared(avatarControllerProvider);
-    launchTask(
-        [](QPointer<AnimatedAvatar> self, std::shared_ptr<AvatarController> controller, ImageSource source) -> QCoro::Task<> {
-            bool failed = false;
-            try {
-                co_await controller->pick(source);
-            } catch (...) {
-                failed = true;
-            }
-            // A new picture shows through the avatar state; a bar already showing stays.
-            if (failed && self)
-                MessageBarHost::of(self)->enqueue(l10n::t("profile.imageLoadError"));
-        }(self, controller, source),
-        "Picking the avatar");
+    const WidgetGuard self(this);
+    const auto controller = _container.readShared(avatarControllerProvider);
+    bool failed = false;
+    try {
+        co_await controller->pick(source);
+    } catch (...) {
+        failed = true;
+    }
+    // A new picture shows through the avatar state; a bar already showing stays.
+    if (failed && self)
+        MessageBarHost::of(this)->enqueue(l10n::t("profile.imageLoadError"));
 }

@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 class AvatarPicture;
 enum class ImageSource;
 class ProfileHeader;
@@ -41,7 +43,7 @@ protected:
 
 private:
     bool hits(const QPointF &pos) const;
-    void _pick(ImageSource source);
+    QCoro::Task<> _pick(ImageSource source);
     void tick();
 
     ProviderContainer &_container;

@@ -19,7 +19,6 @@
 #include "features/profile/presentation/screens/profile_header.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QVBoxLayout>
 
 using l10n::t;
@@ -177,17 +176,17 @@ ProfileSection *ProfileContent::_dangerSection()
 
 void ProfileContent::runRowAction(std::function<QCoro::Task<std::optional<bool>>(QWidget *)> open, const char *key)
 {
-    const QString message = t(key);
-    QPointer<ProfileContent> self(this);
-    auto onMessage = _onMessage;
-    launchTask(
-        [](QPointer<ProfileContent> self, std::function<QCoro::Task<std::optional<bool>>(QWidget *)> open, QString message,
-           std::function<void(QString)> onMessage) -> QCoro::Task<> {
-            const std::optional<bool> result = co_await open(self);
-            if (result == true && self && self->isVisible())
-                onMessage(message);
-        }(self, std::move(open), message, onMessage),
-        "A profile row's action");
+    launchTask(_rowAction(std::move(open), t(key)), "A profile row's action");
+}
+
+QCoro::Task<> ProfileContent::_rowAction(std::function<QCoro::Task<std::optional<bool>>(QWidget *)> open,
+                                         QString message)
+{
+    const WidgetGuard self(this);
+    const auto onMessage = _onMessage;
+    const std::optional<bool> result = co_await open(this);
+    if (result == true && self && isVisible())
+        onMessage(message);
 }
 
 void ProfileContent::setUser(const User &user)

@@ -52,6 +52,7 @@ private:
     // Runs a row's sheet or dialog; on true, and only if the screen is still shown, the message
     // of `key` in the catalogue in force when the row was pressed.
     void runRowAction(std::function<QCoro::Task<std::optional<bool>>(QWidget *)> open, const char *key);
+    QCoro::Task<> _rowAction(std::function<QCoro::Task<std::optional<bool>>(QWidget *)> open, QString message);
 
     ProviderContainer &_container;
     std::function<void(QString)> _onMessage;
