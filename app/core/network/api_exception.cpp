@@ -59,6 +59,19 @@ ApiException::ApiException(QString message, std::optional<int> statusCode, std::
 {
 }
 
+std::optional<QString> ApiException::messageIn(std::exception_ptr error)
+{
+    if (!error)
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &api) {
+        return api.message;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 ApiException ApiException::fromTransportError(const HttpError &error)
 {
     switch (error.kind) {

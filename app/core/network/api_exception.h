@@ -34,6 +34,10 @@ public:
     // What the user is told about a failure the HTTP client reported.
     static ApiException fromTransportError(const HttpError &error);
 
+    // The message of `error` when it is an ApiException; nothing for any other failure, which
+    // the caller names itself (or lets through).
+    static std::optional<QString> messageIn(std::exception_ptr error);
+
 private:
     QByteArray _what;
 };

@@ -3,6 +3,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/ui/accessible_factory.h"
 #include "core/ui/icon.h"
+#include "core/ui/key_events.h"
 #include "core/ui/state_layer.h"
 
 #include <QAbstractButton>
@@ -14,11 +15,6 @@
 #include <QPainterPath>
 
 namespace {
-
-bool plain(const QKeyEvent *event)
-{
-    return event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-}
 
 // One choice of an open menu: a focusable row; the focused row is the highlighted one.
 class MenuRow : public QAbstractButton {
@@ -69,7 +65,7 @@ protected:
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (plain(event)) {
+            if (isPlainKey(event)) {
                 event->accept();
                 _menu->finish(_index);
                 return;
@@ -357,7 +353,7 @@ void DropdownBase::mouseReleaseEvent(QMouseEvent *event)
 void DropdownBase::keyPressEvent(QKeyEvent *event)
 {
     const bool opens = ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-                        && plain(event))
+                        && isPlainKey(event))
         || (event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier);
     if (opens) {
         event->accept();

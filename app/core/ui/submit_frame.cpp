@@ -22,19 +22,12 @@ bool shown(const SubmitFrame &frame)
 
 bool fail(const SubmitFrame &frame, std::exception_ptr error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException &api) {
-        if (shown(frame) && frame.showError)
-            frame.showError(api.message);
-        return false;
-    } catch (...) {
-        if (!frame.fallback)
-            return true;
-        if (shown(frame) && frame.showError)
-            frame.showError(frame.fallback());
-        return false;
-    }
+    const std::optional<QString> message = ApiException::messageIn(error);
+    if (!message && !frame.fallback)
+        return true;
+    if (shown(frame) && frame.showError)
+        frame.showError(message ? *message : frame.fallback());
+    return false;
 }
 
 void end(const SubmitFrame &frame)

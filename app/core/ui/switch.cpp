@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_scope.h"
 #include "core/ui/accessible_factory.h"
+#include "core/ui/key_events.h"
 #include "core/ui/state_layer.h"
 
 #include <QAccessibleWidget>
@@ -201,7 +202,7 @@ void Switch::mouseReleaseEvent(QMouseEvent *event)
 
 void Switch::keyPressEvent(QKeyEvent *event)
 {
-    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const bool plain = isPlainKey(event);
     if (event->key() == Qt::Key_Space && plain) {
         if (!event->isAutoRepeat()) {
             _spaceDown = true;

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void fromTransportError();
     void transportConstantsCarryNothingElse();
     void whatIsTheMessage();
+    void messageInAFailure_data();
+    void messageInAFailure();
 };
 
 void TestApiException::fromTransportError_data()
@@ -147,6 +149,31 @@ void TestApiException::whatIsTheMessage()
     QCOMPARE(QString::fromUtf8(e.what()), e.message);
     const std::exception &base = e;
     QCOMPARE(QString::fromUtf8(base.what()), QStringLiteral("Érvénytelen kód."));
+}
+
+void TestApiException::messageInAFailure_data()
+{
+    QTest::addColumn<std::exception_ptr>("error");
+    QTest::addColumn<std::optional<QString>>("message");
+
+    QTest::newRow("an API failure") << std::make_exception_ptr(ApiException(QStringLiteral("Foglalt cím."), 409))
+                                    << std::optional<QString>(QStringLiteral("Foglalt cím."));
+    // The server's empty text is still the server's: no fall-back replaces it.
+    QTest::newRow("an API failure without text") << std::make_exception_ptr(ApiException(QString(), 400))
+                                                 << std::optional<QString>(QString());
+    QTest::newRow("a transport failure") << std::make_exception_ptr(ApiException::timeout)
+                                         << std::optional<QString>(ApiException::timeout.message);
+    QTest::newRow("another exception") << std::make_exception_ptr(std::runtime_error("malformed answer"))
+                                       << std::optional<QString>();
+    QTest::newRow("not an exception") << std::make_exception_ptr(42) << std::optional<QString>();
+    QTest::newRow("no failure") << std::exception_ptr() << std::optional<QString>();
+}
+
+void TestApiException::messageInAFailure()
+{
+    QFETCH(std::exception_ptr, error);
+    QFETCH(std::optional<QString>, message);
+    QCOMPARE(ApiException::messageIn(error), message);
 }
 
 QTEST_GUILESS_MAIN(TestApiException)

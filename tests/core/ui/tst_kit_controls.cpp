@@ -162,6 +162,8 @@ private Q_SLOTS:
         QTest::newRow("click, on") << "click" << true;
         QTest::newRow("space") << "space" << false;
         QTest::newRow("enter") << "enter" << true;
+        // The keypad's Enter carries the keypad's flag: still a plain key.
+        QTest::newRow("keypad enter") << "keypad enter" << false;
         QTest::newRow("assistive toggle") << "toggle" << false;
     }
 
@@ -183,6 +185,8 @@ private Q_SLOTS:
             QTest::keyClick(control, Qt::Key_Space);
         else if (how == QLatin1String("enter"))
             QTest::keyClick(control, Qt::Key_Return);
+        else if (how == QLatin1String("keypad enter"))
+            QTest::keyClick(control, Qt::Key_Enter, Qt::KeypadModifier);
         else
             accessible(control)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
 

@@ -1,5 +1,6 @@
 #include "features/home/presentation/avatar_button.h"
 
+#include "core/theme/fixed_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/state_layer.h"
@@ -52,7 +53,8 @@ void AvatarButton::paintEvent(QPaintEvent *)
     _state->paint(painter, round, theme.topBar.foreground);
 
     const QRectF circle(target.center() - QPointF(kRadius, kRadius), QSizeF(2 * kRadius, 2 * kRadius));
-    _avatar->paint(painter, circle, theme.palette.primary, fonts::font(fonts::plusJakartaSans, 12, 700), Qt::white);
+    _avatar->paint(painter, circle, theme.palette.primary, fonts::font(fonts::plusJakartaSans, 12, 700),
+                   fixed_colors::white());
     _state->paintFocusRing(painter, target, target.width() / 2, theme.iconButton.focusRing);
 }
 

@@ -3,6 +3,7 @@
 #include "core/theme/theme_scope.h"
 #include "core/ui/accessible_factory.h"
 #include "core/ui/icon_view.h"
+#include "core/ui/key_events.h"
 #include "core/ui/label.h"
 #include "core/ui/state_layer.h"
 
@@ -52,11 +53,6 @@ QAccessibleInterface *tileFactory(const QString &, QObject *object)
     if (auto *tile = qobject_cast<ProfileActionTile *>(object))
         return new TileAccessible(tile);
     return nullptr;
-}
-
-bool plainKey(const QKeyEvent *event)
-{
-    return event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
 }
 
 } // namespace
@@ -321,7 +317,7 @@ void ProfileActionTile::mouseReleaseEvent(QMouseEvent *event)
 
 void ProfileActionTile::keyPressEvent(QKeyEvent *event)
 {
-    if (_onTap && plainKey(event)) {
+    if (_onTap && isPlainKey(event)) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             event->accept();
             activate();

@@ -2,6 +2,7 @@
 
 #include "core/theme/fixed_colors.h"
 #include "core/theme/theme_scope.h"
+#include "core/ui/key_events.h"
 #include "core/ui/state_layer.h"
 #include "features/profile/presentation/components/profile_section.h"
 #include "features/profile/presentation/components/session_labels.h"
@@ -16,16 +17,6 @@
 #include <QToolTip>
 
 using namespace session_row;
-
-namespace {
-
-// The badge's colour is fixed, the same in both themes: the light palette's primary.
-QColor badgeColor()
-{
-    return AppPalette::light().primary;
-}
-
-} // namespace
 
 SessionList::SessionList(QWidget *parent) : QWidget(parent)
 {
@@ -172,13 +163,13 @@ void SessionList::paintEvent(QPaintEvent *event)
         p.setPen(colors.textPrimary);
         p.drawText(l.deviceBox, Qt::AlignLeft | Qt::AlignVCenter, l.device);
         if (!l.badge.isEmpty()) {
-            QColor fill = badgeColor();
+            QColor fill = fixed_colors::primary();
             fill.setAlphaF(0.12);
             p.setPen(Qt::NoPen);
             p.setBrush(fill);
             p.drawRoundedRect(l.badge, 6, 6);
             p.setFont(m.badge);
-            p.setPen(badgeColor());
+            p.setPen(fixed_colors::primary());
             p.drawText(l.badge, Qt::AlignCenter, _badgeText);
         }
         p.setFont(m.detail);
@@ -370,8 +361,7 @@ bool SessionList::focusNextPrevChild(bool next)
 
 void SessionList::keyPressEvent(QKeyEvent *event)
 {
-    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-    if (plain && _focusRow >= 0) {
+    if (isPlainKey(event) && _focusRow >= 0) {
         switch (event->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

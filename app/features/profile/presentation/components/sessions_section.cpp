@@ -123,13 +123,7 @@ void SessionsSection::rebuild()
     QList<SessionList::Row> rows;
     bool others = false;
     if (state.hasError()) {
-        try {
-            std::rethrow_exception(state.error());
-        } catch (const ApiException &e) {
-            message = e.message;
-        } catch (...) {
-            message = l10n.t(QStringLiteral("sessions.loadError"));
-        }
+        message = ApiException::messageIn(state.error()).value_or(l10n.t(QStringLiteral("sessions.loadError")));
         messageIsError = true;
     } else if (const auto *sessions = state.valueOrNull()) {
         if (sessions->isEmpty()) {

@@ -34,7 +34,7 @@ using l10n::t;
 
 // Both keep their colour in both themes.
 const QColor kErrorColor = fixed_colors::danger();
-const QColor kKeyLabelColor = QColor::fromRgba(0xFF5B6478);
+const QColor kKeyLabelColor = fixed_colors::textSecondary();
 
 QFont monospace(int pixelSize)
 {

@@ -2,9 +2,11 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/state/task_runner.h"
+#include "core/theme/fixed_colors.h"
 #include "core/theme/fonts.h"
 #include "core/ui/accessible_factory.h"
 #include "core/ui/icon.h"
+#include "core/ui/key_events.h"
 #include "core/ui/message_bar_host.h"
 #include "core/ui/state_layer.h"
 #include "features/profile/application/avatar_controller.h"
@@ -118,22 +120,23 @@ void AnimatedAvatar::paintEvent(QPaintEvent *)
     p.scale(scale, scale);
 
     const QRectF circle(-kAvatarRadius, -kAvatarRadius, 2 * kAvatarRadius, 2 * kAvatarRadius);
-    _picture->paint(p, circle, avatarColor(), fonts::font(fonts::plusJakartaSans, 22, 700), Qt::white);
+    _picture->paint(p, circle, fixed_colors::primary(), fonts::font(fonts::plusJakartaSans, 22, 700),
+                    fixed_colors::white());
 
     // The badge, not clipped, over the lower right of the circle's edge.
     const double r = kBadgeDiameter / 2;
     const QPointF bc(kAvatarRadius + kBadgeOverlap - r, kAvatarRadius + kBadgeOverlap - r);
     p.setPen(Qt::NoPen);
-    p.setBrush(cardTopLeft());
+    p.setBrush(fixed_colors::gradientStart());
     p.drawEllipse(bc, r, r);
-    p.setBrush(badgeColor());
+    p.setBrush(fixed_colors::accent());
     p.drawEllipse(bc, r - kBadgeBorder, r - kBadgeBorder);
     icons::cameraAlt.paint(p, QRectF(bc.x() - kBadgeIconSize / 2.0, bc.y() - kBadgeIconSize / 2.0, kBadgeIconSize, kBadgeIconSize),
-                           kBadgeIconSize, Qt::white);
+                           kBadgeIconSize, fixed_colors::white());
 
     // The keyboard's mark: a ring around the circle, light on the dark card.
     if (_state->keyboardFocus()) {
-        p.setPen(QPen(onCard(0.9), 2));
+        p.setPen(QPen(fixed_colors::white(0.9), 2));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(0, 0), kAvatarRadius + 4, kAvatarRadius + 4);
     }
@@ -163,8 +166,8 @@ void AnimatedAvatar::mouseReleaseEvent(QMouseEvent *event)
 
 void AnimatedAvatar::keyPressEvent(QKeyEvent *event)
 {
-    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    const int key = event->key();
+    if (isPlainKey(event) && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
         event->accept();
         _openOptions();
         return;

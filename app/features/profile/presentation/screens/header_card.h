@@ -1,25 +1,8 @@
 #pragma once
 
-#include "core/theme/app_palette.h"
-
-#include <QColor>
-
-// The profile header card's fixed look, shared by the card, its avatar and its band. The colours
-// are the same in the light and the dark theme: the light palette's gradient, its brand indigo
-// for the avatar and its amber for the edit badge.
+// The profile header card's fixed look, shared by the card, its avatar and its band. Its colours,
+// the same in the light and the dark theme, are in fixed_colors.h.
 namespace profile_header {
-
-inline QColor cardTopLeft() { return AppPalette::light().gradientStart; }
-inline QColor cardBottomRight() { return AppPalette::light().gradientEnd; }
-inline QColor avatarColor() { return AppPalette::light().primary; }
-inline QColor badgeColor() { return AppPalette::light().accent; }
-// White at `opacity`: the texts and marks on the dark card.
-inline QColor onCard(double opacity)
-{
-    QColor white(Qt::white);
-    white.setAlphaF(opacity);
-    return white;
-}
 
 inline constexpr double kCardRadius = 16;
 inline constexpr int kCardPadding = 20;

@@ -2,6 +2,7 @@
 
 #include "core/localization/localization_scope.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/fixed_colors.h"
 #include "core/ui/filled_button.h"
 #include "core/ui/icon_view.h"
 #include "core/ui/label.h"
@@ -15,8 +16,9 @@ ProfileErrorState::ProfileErrorState(std::function<void()> onRetry, QWidget *par
     outer->setContentsMargins(24, 24, 24, 24);
     outer->setSpacing(0);
     outer->addStretch(1);
-    // A fixed grey, the same in both themes: the light palette's secondary text.
-    auto *icon = new IconView(icons::cloudOff, 48, this, [](const AppTheme &) { return AppPalette::light().textSecondary; });
+    // A fixed grey, the same in both themes.
+    auto *icon = new IconView(icons::cloudOff, 48, this,
+                              [](const AppTheme &) { return fixed_colors::textSecondary(); });
     outer->addWidget(icon, 0, Qt::AlignHCenter);
     outer->addSpacing(16);
     _message = new Label(QString(), LabelStyle{}, this);

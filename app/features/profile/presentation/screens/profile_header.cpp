@@ -1,6 +1,7 @@
 #include "features/profile/presentation/screens/profile_header.h"
 
 #include "core/localization/localization_scope.h"
+#include "core/theme/fixed_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme_scope.h"
 #include "features/profile/presentation/components/avatar_picture.h"
@@ -33,7 +34,7 @@ void paintGlow(QPainter &p, const QPointF &centre, double radius, double pulseVa
     const double sigma = blur * 0.57735 + 0.5;  // a blur radius as a Gaussian's sigma
     const double edge = radius + spread;
     const double reach = edge + 3 * sigma;
-    QColor color = avatarColor();
+    QColor color = fixed_colors::primary();
     color.setAlphaF(0.25 + 0.4 * pulseValue);
     QRadialGradient gradient(centre, reach);
     constexpr int kStops = 24;
@@ -165,8 +166,8 @@ void ProfileHeader::renderLayers()
         QPainter p(&_background);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient gradient(card.topLeft(), card.bottomRight());
-        gradient.setColorAt(0, cardTopLeft());
-        gradient.setColorAt(1, cardBottomRight());
+        gradient.setColorAt(0, fixed_colors::gradientStart());
+        gradient.setColorAt(1, fixed_colors::gradientEnd());
         p.setPen(Qt::NoPen);
         p.setBrush(gradient);
         p.drawRoundedRect(card, kCardRadius, kCardRadius);
@@ -186,7 +187,7 @@ void ProfileHeader::renderLayers()
     const auto line = [&](const QString &text, const QFont &font, double opacity, double gapAfter) {
         const QFontMetricsF metrics(font);
         p.setFont(font);
-        p.setPen(onCard(opacity));
+        p.setPen(fixed_colors::white(opacity));
         p.drawText(QRectF(left, y, width, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(text, Qt::ElideRight, width));
         y += metrics.height() + gapAfter;

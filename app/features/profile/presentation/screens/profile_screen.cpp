@@ -72,15 +72,7 @@ void ProfileScreen::showState()
     const ProfileController::State &state = _profile->state();
     // A refresh keeps the previous value or error in the state, so the view stays as it was.
     if (state.hasError()) {
-        QString message;
-        try {
-            std::rethrow_exception(state.error());
-        } catch (const ApiException &e) {
-            message = e.message;
-        } catch (...) {
-            message = t("profile.loadError");
-        }
-        _error->setMessage(message);
+        _error->setMessage(ApiException::messageIn(state.error()).value_or(t("profile.loadError")));
         _stack->setCurrentWidget(_error);
         return;
     }
