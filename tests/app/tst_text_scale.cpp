@@ -12,7 +12,8 @@
 #include "features/profile/presentation/components/profile_sheets.h"
 #include "features/profile/presentation/components/session_row_layout.h"
 #include "features/profile/presentation/components/two_factor_parts.h"
-#include "features/profile/presentation/components/two_factor_dialog.h"
+#include "features/profile/presentation/components/two_factor_disable_dialog.h"
+#include "features/profile/presentation/components/two_factor_setup_dialog.h"
 #include "features/profile/presentation/screens/profile_screen.h"
 #include "support/app_window.h"
 

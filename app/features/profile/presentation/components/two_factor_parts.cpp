@@ -186,6 +186,15 @@ QVBoxLayout *columnOf(QWidget *widget)
     return column;
 }
 
+Label *addInfo(QWidget *body, QVBoxLayout *column)
+{
+    auto *info = new Label(QString(), LabelStyle::secondary(TextRole::bodySmall), body);
+    info->setWordWrap(true);
+    column->addWidget(info);
+    column->addSpacing(16);
+    return info;
+}
+
 DialogShell::DialogShell(QWidget *parent) : QWidget(parent)
 {
     _column = new QVBoxLayout(this);
@@ -284,10 +293,7 @@ RecoveryCodesView::RecoveryCodesView(const QStringList &codes, QWidget *parent) 
     setObjectName(QStringLiteral("RecoveryCodesView"));
     auto *body = new QWidget;
     QVBoxLayout *column = columnOf(body);
-    _info = new Label(QString(), LabelStyle::secondary(TextRole::bodySmall), body);
-    _info->setWordWrap(true);
-    column->addWidget(_info);
-    column->addSpacing(16);
+    _info = addInfo(body, column);
 
     auto *box = new Card(body, [](const AppTheme &theme) {
         return CardStyle{theme.palette.background, 12, {theme.palette.border, 1}};

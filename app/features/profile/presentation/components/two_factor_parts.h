@@ -16,7 +16,7 @@ class QTextEdit;
 class QVBoxLayout;
 class TextField;
 
-// The pieces both two-factor dialogs are built from. Private to two_factor_dialog.cpp.
+// The pieces both two-factor dialogs are built from. Private to the dialogs' files.
 namespace two_factor {
 
 inline constexpr int kCodeLength = 6;
@@ -26,6 +26,8 @@ DialogStyle dialogStyle(const AppTheme &theme);
 
 // A column layout on `widget` without margins or spacing.
 QVBoxLayout *columnOf(QWidget *widget);
+// The explanation that opens a body: small secondary text that wraps, then 16 of space.
+Label *addInfo(QWidget *body, QVBoxLayout *column);
 
 // The title, 20 of space, then the body; 24 of margin all round. The dialog scrolls it when the
 // window is too short.

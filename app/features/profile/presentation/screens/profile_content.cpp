@@ -14,7 +14,8 @@
 #include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
 #include "features/profile/presentation/components/theme_mode_label.h"
-#include "features/profile/presentation/components/two_factor_dialog.h"
+#include "features/profile/presentation/components/two_factor_disable_dialog.h"
+#include "features/profile/presentation/components/two_factor_setup_dialog.h"
 #include "features/profile/presentation/screens/animated_avatar.h"
 #include "features/profile/presentation/screens/profile_header.h"
 

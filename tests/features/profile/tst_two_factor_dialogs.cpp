@@ -14,7 +14,8 @@
 #include "features/auth/application/auth_controller.h"
 #include "core/ui/loading_button.h"
 #include "features/profile/application/profile_controller.h"
-#include "features/profile/presentation/components/two_factor_dialog.h"
+#include "features/profile/presentation/components/two_factor_disable_dialog.h"
+#include "features/profile/presentation/components/two_factor_setup_dialog.h"
 #include "support/await_task.h"
 #include "support/screen_harness.h"
 #include "support/scripted_file_panel.h"
@@ -171,7 +172,7 @@ struct OpenUmask {
 
 } // namespace
 
-class TestTwoFactorDialog : public QObject {
+class TestTwoFactorDialogs : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -198,12 +199,12 @@ private Q_SLOTS:
     void codeFieldIsANamedTextField();
 };
 
-void TestTwoFactorDialog::initTestCase()
+void TestTwoFactorDialogs::initTestCase()
 {
     Animation::setEnabled(false);
 }
 
-void TestTwoFactorDialog::setupToRecoveryCodes()
+void TestTwoFactorDialogs::setupToRecoveryCodes()
 {
     DialogHost host;
     std::optional<QCoro::Task<std::optional<bool>>> task;
@@ -250,7 +251,7 @@ void TestTwoFactorDialog::setupToRecoveryCodes()
     QCOMPARE(*outcome, std::optional<bool>(true));
 }
 
-void TestTwoFactorDialog::recoveryCodesSavedToAFile_data()
+void TestTwoFactorDialogs::recoveryCodesSavedToAFile_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("outcome");
@@ -262,7 +263,7 @@ void TestTwoFactorDialog::recoveryCodesSavedToAFile_data()
     QTest::newRow("a folder by that name") << "folder" << "failed";
 }
 
-void TestTwoFactorDialog::recoveryCodesSavedToAFile()
+void TestTwoFactorDialogs::recoveryCodesSavedToAFile()
 {
     QFETCH(QString, target);
     QFETCH(QString, outcome);
@@ -335,7 +336,7 @@ void TestTwoFactorDialog::recoveryCodesSavedToAFile()
     QVERIFY_OK(awaitTask(std::move(*task)));
 }
 
-void TestTwoFactorDialog::codeFieldRules_data()
+void TestTwoFactorDialogs::codeFieldRules_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("typed");
@@ -354,7 +355,7 @@ void TestTwoFactorDialog::codeFieldRules_data()
     }
 }
 
-void TestTwoFactorDialog::codeFieldRules()
+void TestTwoFactorDialogs::codeFieldRules()
 {
     QFETCH(QString, which);
     QFETCH(QString, typed);
@@ -388,7 +389,7 @@ void TestTwoFactorDialog::codeFieldRules()
     QCOMPARE(*outcome, std::optional<bool>(!sent.isEmpty()));
 }
 
-void TestTwoFactorDialog::enterInTheCodeFieldDoesNothing()
+void TestTwoFactorDialogs::enterInTheCodeFieldDoesNothing()
 {
     for (const QString &which : {QStringLiteral("setup"), QStringLiteral("disable")}) {
         DialogHost host;
@@ -422,7 +423,7 @@ QRect inkBounds(QWidget *widget)
     return bounds;
 }
 
-void TestTwoFactorDialog::codeAndHintSitCentred()
+void TestTwoFactorDialogs::codeAndHintSitCentred()
 {
     DialogHost host;
     std::optional<QCoro::Task<std::optional<bool>>> task;
@@ -447,7 +448,7 @@ void TestTwoFactorDialog::codeAndHintSitCentred()
     QVERIFY_OK(awaitTask(std::move(*task)));
 }
 
-void TestTwoFactorDialog::wrongCodeThenCorrected_data()
+void TestTwoFactorDialogs::wrongCodeThenCorrected_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<int>("status");
@@ -464,7 +465,7 @@ void TestTwoFactorDialog::wrongCodeThenCorrected_data()
                                          << "Érvénytelen vagy lejárt kód.";
 }
 
-void TestTwoFactorDialog::wrongCodeThenCorrected()
+void TestTwoFactorDialogs::wrongCodeThenCorrected()
 {
     QFETCH(QString, which);
     QFETCH(int, status);
@@ -519,7 +520,7 @@ void TestTwoFactorDialog::wrongCodeThenCorrected()
     QCOMPARE(host.twoFactorOn(), which == QLatin1String("setup"));
 }
 
-void TestTwoFactorDialog::failedSetupOffersCancel_data()
+void TestTwoFactorDialogs::failedSetupOffersCancel_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
@@ -529,7 +530,7 @@ void TestTwoFactorDialog::failedSetupOffersCancel_data()
     QTest::newRow("malformed answer") << 200 << QByteArray("[1]") << "twoFactor.setupStartError";
 }
 
-void TestTwoFactorDialog::failedSetupOffersCancel()
+void TestTwoFactorDialogs::failedSetupOffersCancel()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, answer);
@@ -553,7 +554,7 @@ void TestTwoFactorDialog::failedSetupOffersCancel()
     QVERIFY(host.harness.server.requestsTo(enablePath).isEmpty());
 }
 
-void TestTwoFactorDialog::howEachDialogCloses_data()
+void TestTwoFactorDialogs::howEachDialogCloses_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<QString>("action");
@@ -567,7 +568,7 @@ void TestTwoFactorDialog::howEachDialogCloses_data()
     QTest::newRow("disable, cancel") << "disable" << "cancel" << "false";
 }
 
-void TestTwoFactorDialog::howEachDialogCloses()
+void TestTwoFactorDialogs::howEachDialogCloses()
 {
     QFETCH(QString, which);
     QFETCH(QString, action);
@@ -596,7 +597,7 @@ void TestTwoFactorDialog::howEachDialogCloses()
     QVERIFY(host.harness.server.requestsTo(host.pathOf(which)).isEmpty());
 }
 
-void TestTwoFactorDialog::qrBoxStaysWhiteInTheDarkTheme()
+void TestTwoFactorDialogs::qrBoxStaysWhiteInTheDarkTheme()
 {
     ThemeScope::instance().setTheme(AppTheme::dark(), false);
     DialogHost host;
@@ -623,7 +624,7 @@ void TestTwoFactorDialog::qrBoxStaysWhiteInTheDarkTheme()
     ThemeScope::instance().setTheme(AppTheme::light(), false);
 }
 
-void TestTwoFactorDialog::keyboardAndNames()
+void TestTwoFactorDialogs::keyboardAndNames()
 {
     DialogHost host;
     std::optional<QCoro::Task<std::optional<bool>>> task;
@@ -679,7 +680,7 @@ void TestTwoFactorDialog::keyboardAndNames()
 
 // The focus is in the code field once the view shows, whether the secret arrives while the
 // dialog is still coming (its panel hidden, a picture of it moving) or after it has arrived.
-void TestTwoFactorDialog::focusLandsInTheCodeFieldWhateverComesFirst_data()
+void TestTwoFactorDialogs::focusLandsInTheCodeFieldWhateverComesFirst_data()
 {
     QTest::addColumn<QString>("which");
     QTest::addColumn<bool>("secretFirst");
@@ -688,7 +689,7 @@ void TestTwoFactorDialog::focusLandsInTheCodeFieldWhateverComesFirst_data()
     QTest::newRow("switch-off") << "disable" << false;
 }
 
-void TestTwoFactorDialog::focusLandsInTheCodeFieldWhateverComesFirst()
+void TestTwoFactorDialogs::focusLandsInTheCodeFieldWhateverComesFirst()
 {
     QFETCH(QString, which);
     QFETCH(bool, secretFirst);
@@ -721,7 +722,7 @@ void TestTwoFactorDialog::focusLandsInTheCodeFieldWhateverComesFirst()
 
 // What a screen reader gets on the code field: a text field named by its purpose, in both
 // languages, and the one focused object (not the field's frame).
-void TestTwoFactorDialog::codeFieldIsANamedTextField_data()
+void TestTwoFactorDialogs::codeFieldIsANamedTextField_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("which");
@@ -730,7 +731,7 @@ void TestTwoFactorDialog::codeFieldIsANamedTextField_data()
     QTest::newRow("hu, switch-off") << "hu" << "disable" << "Add meg a 6 jegyű kódot.";
 }
 
-void TestTwoFactorDialog::codeFieldIsANamedTextField()
+void TestTwoFactorDialogs::codeFieldIsANamedTextField()
 {
     QFETCH(QString, language);
     QFETCH(QString, which);
@@ -753,5 +754,5 @@ void TestTwoFactorDialog::codeFieldIsANamedTextField()
     ScreenHarness::useLanguage(QStringLiteral("en"));
 }
 
-QTEST_MAIN(TestTwoFactorDialog)
-#include "tst_two_factor_dialog.moc"
+QTEST_MAIN(TestTwoFactorDialogs)
+#include "tst_two_factor_dialogs.moc"
