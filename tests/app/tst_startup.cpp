@@ -209,7 +209,8 @@ private Q_SLOTS:
         auto *root = qobject_cast<CrmApp *>(window.centralWidget());
         QTRY_VERIFY(root->currentPage());
         QCOMPARE(root->currentPage(), splash.data());
-        QVERIFY(splash->isVisible());
+        // Shown again in its new parent by a call Qt queues for a child added to a shown window.
+        QTRY_VERIFY(splash->isVisible());
 
         gated->release();
         QTRY_VERIFY(qobject_cast<LoginScreen *>(root->currentPage()));
