@@ -1,6 +1,7 @@
 #include "core/ui/button_base.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/key_events.h"
 #include "core/ui/state_layer.h"
 
 #include <QFontMetricsF>
@@ -128,7 +129,7 @@ void ButtonBase::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if (isPlainEnter(event)) {
         _state->setKeyboardFocus(true);
         animateClick();
         return;

@@ -1,6 +1,7 @@
 #include "core/ui/icon_button.h"
 
 #include "core/theme/theme_scope.h"
+#include "core/ui/key_events.h"
 #include "core/ui/state_layer.h"
 
 #include <QKeyEvent>
@@ -92,7 +93,7 @@ void IconButton::paintEvent(QPaintEvent *)
 
 void IconButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if (isPlainEnter(event)) {
         _state->setKeyboardFocus(true);
         animateClick();
         return;

@@ -91,6 +91,46 @@ private Q_SLOTS:
         QVERIFY(!button->isResting());
     }
 
+    // Enter on either keyboard and Space press a focused button; Enter with a modifier does not.
+    void buttonsTakeTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("presses");
+        for (const QString kind : {QStringLiteral("filled"), QStringLiteral("icon")}) {
+            const QByteArray k = kind.toUtf8();
+            QTest::newRow(k + ", enter") << kind << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+            QTest::newRow(k + ", keypad enter") << kind << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+            QTest::newRow(k + ", space") << kind << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+            QTest::newRow(k + ", ctrl+enter") << kind << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+        }
+    }
+
+    void buttonsTakeTheKeyboard()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, presses);
+        TestWindow w;
+        QAbstractButton *button = kind == QLatin1String("icon")
+                                      ? static_cast<QAbstractButton *>(new IconButton(icons::logout, QStringLiteral("Sign out")))
+                                      : new FilledButton(QStringLiteral("Save"));
+        w.add(button);
+        QVERIFY(w.show());
+        button->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (presses) {
+            QTRY_COMPARE(clicked.size(), 1);
+        } else {
+            // A press from the keyboard shows the button down at once, before its click.
+            QVERIFY(!button->isDown());
+            QCOMPARE(clicked.size(), 0);
+        }
+    }
+
     void filledButtonLabelColours_data()
     {
         QTest::addColumn<bool>("dark");

@@ -191,13 +191,16 @@ void TestHomeScreen::unreachableAvatarUrlLeavesBareCircle()
 void TestHomeScreen::avatarOpensProfileFromTheKeyboard_data()
 {
     QTest::addColumn<int>("key");
-    QTest::newRow("enter") << int(Qt::Key_Return);
-    QTest::newRow("space") << int(Qt::Key_Space);
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier);
 }
 
 void TestHomeScreen::avatarOpensProfileFromTheKeyboard()
 {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     AppWindow app(signedInAs(ScreenHarness::userJson(QStringLiteral("Kovács Anna"), QStringLiteral("anna@example.com"))));
     QTRY_VERIFY(app.page<HomeScreen>());
     HomeScreen *home = app.page<HomeScreen>();
@@ -220,7 +223,7 @@ void TestHomeScreen::avatarOpensProfileFromTheKeyboard()
     QCOMPARE(iface->text(QAccessible::Name), t("home.profile"));
     QVERIFY(iface->state().focused);
 
-    QTest::keyClick(home->avatarButton(), Qt::Key(key));
+    QTest::keyClick(home->avatarButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_COMPARE(app.app->router().location(), QStringLiteral("/profile"));
     QCOMPARE(app.app->router().stack().size(), 2);
 }

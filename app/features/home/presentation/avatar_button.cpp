@@ -3,6 +3,7 @@
 #include "core/theme/fixed_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme_scope.h"
+#include "core/ui/key_events.h"
 #include "core/ui/state_layer.h"
 #include "features/profile/presentation/components/avatar_picture.h"
 
@@ -60,7 +61,7 @@ void AvatarButton::paintEvent(QPaintEvent *)
 
 void AvatarButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    if (isPlainEnter(event)) {
         _state->setKeyboardFocus(true);
         animateClick();
         return;
