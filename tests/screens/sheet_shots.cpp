@@ -16,6 +16,8 @@
 #include "core/ui/auth_text_field.h"
 #include "core/ui/loading_button.h"
 #include "features/profile/presentation/components/profile_sheets.h"
+#include "features/profile/presentation/components/session_list.h"
+#include "features/profile/presentation/components/sessions_section.h"
 #include "features/profile/presentation/components/two_factor_disable_dialog.h"
 #include "features/profile/presentation/components/two_factor_setup_dialog.h"
 #include "shots.h"
@@ -78,6 +80,12 @@ struct Window {
         QApplication::setActiveWindow(app.get());
         if (harness.waitForStatus(AuthStatus::authenticated))
             app->router().push(QStringLiteral("/profile"));
+        // The profile beneath the sheets as it stays: with its devices (the page's height and
+        // so its scroll bar depend on them).
+        waitUntil([this] {
+            const auto *sessions = app->findChild<SessionsSection *>();
+            return sessions && !sessions->list()->rows().isEmpty();
+        });
         settle();
     }
 
