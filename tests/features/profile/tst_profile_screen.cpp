@@ -28,6 +28,7 @@
 #include "features/profile/presentation/components/profile_section.h"
 #include "features/profile/presentation/components/session_list.h"
 #include "features/profile/presentation/components/sessions_section.h"
+#include "features/profile/presentation/screens/animated_avatar.h"
 #include "features/profile/presentation/screens/header_motion.h"
 #include "features/profile/presentation/screens/profile_header.h"
 #include "features/profile/presentation/screens/profile_screen.h"
@@ -649,6 +650,43 @@ private Q_SLOTS:
         app.app->setWindowState(Qt::WindowNoState);
         clock.step(16);
         QCOMPARE(header->entrance(), 1.0);
+    }
+
+    // The slow pulse is shown in steps: a frame that would show the same step repaints nothing,
+    // and no frame skips a step, so every step of the way there and back is shown.
+    void theAvatarPulsesInSteps()
+    {
+        using profile_header::kPulseMs;
+        ProfileApp app(userWith(QStringLiteral("Kovács Anna")));
+        QVERIFY(app.contentShown());
+        ProfileScreen *screen = app.screen();
+        QTRY_VERIFY(!app.profile().state().isLoading());
+        auto *avatar = probes::named<AnimatedAvatar>(screen, "profileAvatar");
+        SteppedAnimations clock;
+        // Hide and show again so the loops start with animations on.
+        screen->hide();
+        screen->show();
+        clock.step(16);
+        PaintCounter paints;
+        paints.watch(avatar);
+
+        constexpr int kFrameMs = 16;
+        constexpr int kFrames = 2 * kPulseMs / kFrameMs;
+        double last = avatar->pulseValue();
+        QSet<int> shown;
+        for (int i = 0; i < kFrames; ++i) {
+            clock.step(kFrameMs);
+            const double value = avatar->pulseValue();
+            const double steps = value * AnimatedAvatar::kPulseSteps;
+            QCOMPARE(steps, std::round(steps));
+            QVERIFY2(std::abs(value - last) <= 1.0 / AnimatedAvatar::kPulseSteps + 1e-9, qPrintable(QString::number(i)));
+            shown.insert(int(std::round(steps)));
+            last = value;
+        }
+        QCOMPARE(shown.size(), AnimatedAvatar::kPulseSteps + 1);
+        // A repaint per step there and back, and where the shimmer's band crosses the avatar:
+        // well under one per frame.
+        QVERIFY2(paints.count(avatar) < kFrames * 2 / 3, qPrintable(QString::number(paints.count(avatar))));
     }
 
     void onlyTheHeaderRepaintsWhileItAnimates()

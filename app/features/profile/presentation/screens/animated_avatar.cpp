@@ -21,6 +21,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <cmath>
+
 using namespace profile_header;
 
 namespace {
@@ -73,11 +75,16 @@ double AnimatedAvatar::pulseValue() const
 {
     // The driver runs 0 to 1 over both ways; fold it into there and back.
     const double v = _c.value(0.0);
-    return pulse(v < 0.5 ? 2 * v : 2 - 2 * v);
+    return std::round(pulse(v < 0.5 ? 2 * v : 2 - 2 * v) * kPulseSteps) / kPulseSteps;
 }
 
 void AnimatedAvatar::tick()
 {
+    // Only a new step is worth a frame.
+    const double shown = pulseValue();
+    if (shown == _shownPulse)
+        return;
+    _shownPulse = shown;
     // The glow lies under the card's texts: the header repaints its square, this included.
     _header->glowChanged();
 }

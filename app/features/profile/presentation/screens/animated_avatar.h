@@ -25,7 +25,10 @@ public:
 
     void setUser(const User &user);
     AvatarPicture *picture() const { return _picture; }
-    // The pulse now, 0 to 1.
+    // The pulse now, 0 to 1, in steps of 1 / kPulseSteps. The pulse is slow (the circle grows by
+    // under two pixels in 1.6 s): in these steps it looks as smooth as at every frame and costs
+    // about half the frames.
+    static constexpr int kPulseSteps = 48;
     double pulseValue() const;
     // The circle's centre in the header, at rest (the box has the entrance's room below).
     QPointF centre() const;
@@ -52,4 +55,5 @@ private:
     StateLayer *_state;
     bool _pressed = false;
     Animation _c;  // 0 to 1 over two pulses; the pulse runs there and back in it
+    double _shownPulse = -1;  // the step last asked to be painted
 };
