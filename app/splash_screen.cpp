@@ -1,9 +1,7 @@
 #include "splash_screen.h"
 
-#include "core/platform/asset_bundle.h"
 #include "core/theme/theme_scope.h"
 #include "core/ui/circular_progress_indicator.h"
-#include "core/ui/picture_decode.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -18,13 +16,6 @@ constexpr int kSpinnerSize = 26;
 constexpr double kSpinnerStroke = 2.4;
 const QString kBrand = QStringLiteral("MerovaneCRM");
 
-QPixmap loadLogo()
-{
-    if (const auto bytes = assets::load(QStringLiteral("assets/branding/logo_transparent.png")))
-        return QPixmap::fromImage(pictures::decode(*bytes));
-    return QPixmap();
-}
-
 QFont nameFont()
 {
     return currentTheme().text.titleLarge.font;
@@ -32,7 +23,8 @@ QFont nameFont()
 
 } // namespace
 
-SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent), _logo(loadLogo())
+SplashScreen::SplashScreen(QWidget *parent)
+    : QWidget(parent), _logo(QStringLiteral("assets/branding/logo_transparent.png"), kLogoHeight, devicePixelRatioF())
 {
     setObjectName(QStringLiteral("SplashScreen"));
     followTheme(this, [this] { layOutGroup(); });
@@ -41,8 +33,7 @@ SplashScreen::SplashScreen(QWidget *parent) : QWidget(parent), _logo(loadLogo())
 void SplashScreen::layOutGroup()
 {
     // The column a vertical box layout would make: logo, gap, name, gap, spinner, each centred.
-    const int logoWidth = _logo.isNull() ? kLogoHeight
-                                         : qRound(double(_logo.width()) * kLogoHeight / _logo.height());
+    const int logoWidth = _logo.size().width();
     const QSize name = QFontMetrics(nameFont()).boundingRect(QRect(0, 0, 2000, 2000), 0, kBrand).size();
     const int inner = qMax(logoWidth, qMax(name.width(), kSpinnerSize));
     _group = QSize(inner + 2 * kBleed,
@@ -131,7 +122,9 @@ void SplashScreen::paintEvent(QPaintEvent *)
         p.translate(_logoRect.center());
         p.scale(scale, scale);
         p.translate(-_logoRect.center());
-        p.drawPixmap(_logoRect, _logo, QRectF(_logo.rect()));
+        // Scaled once: each frame only nudges it by the pulse, instead of filtering the large
+        // source anew.
+        p.drawImage(_logoRect, _logo.scaledFor(p.device()->devicePixelRatioF()));
         p.restore();
     }
 

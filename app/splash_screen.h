@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/animation/animation.h"
+#include "core/ui/asset_image.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 // Shown while the stored session is examined: the logo, the brand name and a spinner. The group
@@ -40,7 +40,7 @@ private:
     void layOutGroup();
     void startDrivers();
 
-    QPixmap _logo;
+    AssetPicture _logo;
     QSize _group;       // the group's size, with room around the logo for the pulse
     QRectF _logoRect;   // in the group
     QRect _nameRect;    // in the group
