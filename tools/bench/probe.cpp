@@ -69,6 +69,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -139,6 +140,11 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        // Qt's network thread delivers its events through here too; the counts below belong to
+        // the main thread (a long transfer's events raced them into a depth below zero, after
+        // which no frame was ever seen again).
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (event->type() == QEvent::Paint)
             ++_paints;
         if (requests && event->type() == QEvent::ChildAdded && qobject_cast<QNetworkAccessManager *>(receiver))
