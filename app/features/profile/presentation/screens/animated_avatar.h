@@ -26,7 +26,7 @@ public:
     void setUser(const User &user);
     AvatarPicture *picture() const { return _picture; }
     // The pulse now, 0 to 1, in steps of 1 / kPulseSteps. The pulse is slow (the circle grows by
-    // under two pixels in 1.6 s): in these steps it looks as smooth as at every frame and costs
+    // under two pixels in 2.4 s): in these steps it looks as smooth as at every frame and costs
     // about half the frames.
     static constexpr int kPulseSteps = 48;
     double pulseValue() const;
