@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 
@@ -91,12 +92,22 @@ void SplashScreen::showEvent(QShowEvent *event)
     startDrivers();
 }
 
+QRect SplashScreen::motionRect() const
+{
+    // The group wherever the slide has it, and a pixel around for the antialiasing: the page
+    // around it never changes, and the spinner asks for a frame at every tick.
+    const int travel = qCeil(slideAt(0) * (_group.height() - 2 * kBleed));
+    return QRect((width() - _group.width()) / 2, (height() - _group.height()) / 2, _group.width(),
+                 _group.height() + travel)
+        .adjusted(-1, -1, 1, 1);
+}
+
 void SplashScreen::startDrivers()
 {
     if (_started)
         return;
     _started = true;
-    const auto repaint = [this] { update(); };
+    const auto repaint = [this] { update(motionRect()); };
     _intro.start(repaint, 0.0, 1.0, kIntroMs, QEasingCurve::Linear);
     _pulse.startLoop(repaint, 2 * kPulseMs);
     _spin.startLoop(repaint, CircularProgressIndicator::kLoopMs, Animation::Loop::progress);

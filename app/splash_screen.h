@@ -38,6 +38,8 @@ protected:
 private:
     // Where the parts sit in the group, which is centred in the screen before its offset.
     void layOutGroup();
+    // What the motions repaint.
+    QRect motionRect() const;
     void startDrivers();
 
     AssetPicture _logo;

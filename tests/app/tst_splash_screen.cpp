@@ -5,6 +5,7 @@
 #include "core/animation/animation.h"
 #include "support/stepped_animations.h"
 
+#include <QScreen>
 #include <QtTest>
 
 class TestSplashScreen : public QObject {
@@ -14,6 +15,7 @@ private Q_SLOTS:
     void initTestCase() { Animation::setEnabled(false); }
     void splashAnimation();
     void restsWhenLessMotionIsAsked();
+    void framesRepaintTheGroupOnly();
 };
 
 void TestSplashScreen::splashAnimation()
@@ -85,6 +87,46 @@ void TestSplashScreen::restsWhenLessMotionIsAsked()
     Animation::setReducedMotion(false);
     clock.step(400);
     QCOMPARE(splash.logoScale(), SplashScreen::scaleAt(400.0 / SplashScreen::kPulseMs));
+}
+
+// The page around the group never changes: frames repaint the group alone, and what the window
+// shows stays what a whole repaint gives, through the slide and the pulse.
+void TestSplashScreen::framesRepaintTheGroupOnly()
+{
+    SteppedAnimations clock;
+    SplashScreen splash;
+    splash.resize(1080, 760);
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    clock.step(16);
+    QCoreApplication::processEvents();
+
+    QList<QRect> repainted;
+    struct Watch : QObject {
+        QList<QRect> *into;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                into->append(static_cast<QPaintEvent *>(event)->region().boundingRect());
+            return false;
+        }
+    } watch;
+    watch.into = &repainted;
+    splash.installEventFilter(&watch);
+    for (int ms = 0; ms < 2000; ms += 16) {
+        clock.step(16);
+        QCoreApplication::processEvents();
+    }
+    splash.removeEventFilter(&watch);
+
+    QVERIFY(repainted.size() > 50);
+    const int page = splash.width() * splash.height();
+    for (const QRect &r : repainted)
+        QVERIFY2(r.width() * r.height() < page / 8, qPrintable(QStringLiteral("%1x%2").arg(r.width()).arg(r.height())));
+    const QImage shown = splash.screen()->grabWindow(splash.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = splash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), whole.size());
+    QVERIFY(shown == whole);
 }
 
 QTEST_MAIN(TestSplashScreen)
