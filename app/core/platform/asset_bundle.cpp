@@ -31,10 +31,11 @@ std::optional<QByteArray> loadForHeight(const QString &path, int height)
     const QString prefix = asset.completeBaseName() + QLatin1Char('_');
     const QString suffix = QLatin1Char('.') + asset.suffix();
     int best = 0;
-    const QStringList copies = QDir(QStringLiteral(":/") + asset.path()).entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files);
-    for (const QString &name : copies) {
+    const QDir folder(QStringLiteral(":/") + asset.path());
+    for (const QString &name : folder.entryList({prefix + QLatin1Char('*') + suffix}, QDir::Files)) {
         bool ok = false;
-        const int size = QStringView(name).sliced(prefix.size(), name.size() - prefix.size() - suffix.size()).toInt(&ok);
+        const qsizetype digits = name.size() - prefix.size() - suffix.size();
+        const int size = QStringView(name).sliced(prefix.size(), digits).toInt(&ok);
         if (ok && size >= height && (best == 0 || size < best))
             best = size;
     }
