@@ -1,5 +1,5 @@
-// Scales the logo to the icon sizes of the desktops, and to the heights the screens show it
-// (app/CMakeLists.txt), at build time.
+// Scales the logo to the icon sizes of the desktops (host/), and to the heights the screens show
+// it (app/), at build time.
 //
 //   make_icons hicolor LOGO.png OUT_DIR NAME SIZE...  -> OUT_DIR/<S>x<S>/apps/NAME.png
 //   make_icons iconset LOGO.png OUT_DIR.iconset        -> the macOS iconset (icon_16x16.png ...
