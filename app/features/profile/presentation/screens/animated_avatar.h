@@ -27,7 +27,7 @@ public:
     AvatarPicture *picture() const { return _picture; }
     // The pulse now, 0 to 1, in steps of 1 / kPulseSteps. The pulse is slow (the circle grows by
     // under two pixels in 2.4 s): in these steps it looks as smooth as at every frame and costs
-    // about half the frames.
+    // about a third of the frames.
     static constexpr int kPulseSteps = 48;
     double pulseValue() const;
     // The circle's centre in the header, at rest (the box has the entrance's room below).
